@@ -1,0 +1,46 @@
+# GoogleTest for both builds. The native build uses Debian's packaged library; the Windows build
+# compiles the source Debian ships, with the cross compiler, and runs every test under wine.
+include(GoogleTest)
+
+if(CMAKE_CROSSCOMPILING)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    set(TAXLINK_GTEST_MAIN GTest::gtest_main)
+    set(TAXLINK_GMOCK GTest::gmock)
+
+    # One wine prefix per build folder, made once at build time.
+    set(TAXLINK_WINEPREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
+    set(TAXLINK_WINEHOME ${CMAKE_BINARY_DIR}/wine/home)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine/wine-run.sh
+                   @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                   GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    add_custom_command(
+        OUTPUT ${CMAKE_BINARY_DIR}/wine/prefix.ready
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-wineprefix.sh ${TAXLINK_WINEPREFIX}
+                ${TAXLINK_WINEHOME} ${CMAKE_BINARY_DIR}/wine/prefix.ready
+        COMMENT "Making the wine prefix for the tests"
+        VERBATIM)
+    add_custom_target(wine_prefix ALL DEPENDS ${CMAKE_BINARY_DIR}/wine/prefix.ready)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine/wine-run.sh)
+else()
+    find_package(GTest REQUIRED)
+    set(TAXLINK_GTEST_MAIN GTest::gtest_main)
+    set(TAXLINK_GMOCK GTest::gmock)
+endif()
+
+# A GoogleTest program whose cases CTest lists one by one.
+function(taxlink_test target)
+    add_executable(${target} ${ARGN})
+    taxlink_target_defaults(${target})
+    target_link_libraries(${target} PRIVATE ${TAXLINK_GTEST_MAIN} ${TAXLINK_GMOCK})
+    if(CMAKE_CROSSCOMPILING)
+        set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+                                                   ${CMAKE_CROSSCOMPILING_EMULATOR})
+        add_dependencies(${target} wine_prefix)
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                             PROPERTIES TIMEOUT 300)
+    else()
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+    endif()
+endfunction()

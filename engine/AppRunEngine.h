@@ -1,0 +1,22 @@
+// The sample engine that stands in for the accounting engine: it returns the exit code that
+// its command line asks for with --exit-code=N (0 otherwise) and, when APPRUN_ENGINE_RECORD
+// names a file, records there what crossed the boundary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace taxlink::engine {
+
+// The value of the first --exit-code=N in the command line (decimal or 0x hex, taken as 32
+// bits); 0 when there is none or it does not parse.
+std::int32_t RequestedExitCode(const std::string& commandLine);
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const char16_t* text, std::size_t units);
+
+// Provided per platform.
+bool ThreadHasApartment();
+void WriteRecord(const std::string& record);
+
+} // namespace taxlink::engine

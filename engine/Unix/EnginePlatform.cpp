@@ -1,0 +1,30 @@
+#include "engine/AppRunEngine.h"
+
+#include "platform/HResult.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace taxlink::engine {
+
+bool ThreadHasApartment() {
+    // The program's COM layer answers; a host without one has no apartments.
+    using Query = HResult (*)(int*, int*);
+    const auto query = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "CoGetApartmentType"));
+    int type = 0;
+    int qualifier = 0;
+    return query && Succeeded(query(&type, &qualifier));
+}
+
+void WriteRecord(const std::string& record) {
+    const char* path = std::getenv("APPRUN_ENGINE_RECORD");
+    if (!path || !*path)
+        return;
+    if (std::FILE* file = std::fopen(path, "wb")) {
+        std::fwrite(record.data(), 1, record.size(), file);
+        std::fclose(file);
+    }
+}
+
+} // namespace taxlink::engine

@@ -1,0 +1,32 @@
+// The launcher's course: open the apartment, run the engine, close the apartment.
+#pragma once
+
+#include "launcher/LauncherServices.h"
+#include "platform/ComOwners.h"
+
+#include <cstdint>
+
+namespace taxlink {
+
+// Exit code when the thread's COM apartment cannot be opened.
+constexpr std::int32_t kExitApartmentFailed = 1;
+// Result when AppRun cannot be created; the engine may return the same value.
+constexpr std::int32_t kExitEngineUnavailable = -1;
+// String resource of the notice shown when the engine cannot be created.
+constexpr std::uint32_t kEngineCreationFailedMessage = 10010;
+
+// Everything the entry does after the logging bootstrap: reads the command line, opens a
+// single-threaded apartment (1 when that fails), runs the engine, closes the apartment, and
+// gives the exit code.
+std::int32_t RunLauncher(const LauncherServices& services, std::int32_t showCode);
+
+// Creates AppRun, hands it the command line and the show code, and releases it. -1 (after the
+// fatal notice) when the engine cannot be created, otherwise what Run returned.
+std::int32_t RunEngine(const LauncherServices& services, const char* commandLine,
+                       std::int32_t showCode);
+
+// The multibyte text as a new BSTR, converted from the thread's ANSI code page. Null gives a
+// null BSTR; a failed allocation or conversion raises HResultError(E_OUTOFMEMORY).
+UniqueBstr MultiByteToBstr(const LauncherServices& services, const char* text);
+
+} // namespace taxlink

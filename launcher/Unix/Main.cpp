@@ -1,0 +1,14 @@
+// The Linux entry, standing in for WinMain: the command line is formed from the process's
+// arguments as Windows would keep it, and the show code is "show default".
+#include "launcher/Launcher.h"
+#include "platform/CommandLine.h"
+#include "platform/Native.h"
+
+int main(int argc, char** argv) {
+    taxlink::FormedCommandLine process(taxlink::FormCommandLine(argc, argv));
+    const taxlink::LauncherServices services{process, taxlink::native::Com(),
+                                             taxlink::native::Text(), taxlink::native::Resources(),
+                                             taxlink::native::Notice()};
+    // The exit status carries the engine's 32-bit result; the kernel keeps its low 8 bits.
+    return taxlink::RunLauncher(services, taxlink::kShowDefault);
+}

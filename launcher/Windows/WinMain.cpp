@@ -1,0 +1,15 @@
+// The Windows entry. The command line is read with GetCommandLineA, never from the arguments
+// string the start-up code passes: that one lacks the program's name and is misread when the
+// first argument begins with a double-byte character.
+#include "launcher/Launcher.h"
+#include "platform/Native.h"
+#include "platform/Windows/Process.h"
+
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCode) {
+    const taxlink::LauncherServices services{taxlink::native::Process(), taxlink::native::Com(),
+                                             taxlink::native::Text(), taxlink::native::Resources(),
+                                             taxlink::native::Notice()};
+    return taxlink::RunLauncher(services, showCode);
+}

@@ -1,0 +1,72 @@
+#include "platform/Unix/CodeSet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace taxlink::posix {
+
+namespace {
+
+std::string Normalized(std::string_view name) {
+    std::string key;
+    for (char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// The locale name the environment selects for character handling, as setlocale would pick it.
+std::string EnvironmentLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return value;
+    }
+    return "C";
+}
+
+std::string CodeSetNameOfLocale(const std::string& localeName) {
+    // Ask the locale itself, when it is installed, without making it the process's locale.
+    if (locale_t locale = newlocale(LC_CTYPE_MASK, localeName.c_str(), locale_t{})) {
+        std::string name = nl_langinfo_l(CODESET, locale);
+        freelocale(locale);
+        return name;
+    }
+    // Otherwise the code set named in "language_TERRITORY.codeset@modifier".
+    const std::size_t dot = localeName.find('.');
+    if (dot != std::string::npos) {
+        const std::size_t at = localeName.find('@', dot);
+        return localeName.substr(dot + 1, at == std::string::npos ? at : at - dot - 1);
+    }
+    return "ANSI_X3.4-1968";
+}
+
+} // namespace
+
+CodeSet CodeSetFromName(std::string_view name) {
+    const std::string key = Normalized(name);
+    if (key == "sjis" || key == "shiftjis" || key == "cp932" || key == "windows31j" ||
+        key == "mskanji" || key == "pck" || key == "ibm943")
+        return {"CP932", LeadByteTable::CodePage932()};
+    if (key == "utf8")
+        return {"UTF-8", LeadByteTable::SingleByte()};
+    if (key.empty() || key == "ansix341968" || key == "ascii" || key == "usascii")
+        return {"ASCII", LeadByteTable::SingleByte()};
+    // Other code sets keep their own name; only code page 932 has a lead-byte table here.
+    return {std::string(name), LeadByteTable::SingleByte()};
+}
+
+const CodeSet& AnsiCodeSet() {
+    static const CodeSet codeSet = CodeSetFromName(CodeSetNameOfLocale(EnvironmentLocaleName()));
+    return codeSet;
+}
+
+} // namespace taxlink::posix
+
+namespace taxlink {
+const LeadByteTable& AnsiLeadBytes() { return posix::AnsiCodeSet().leadBytes; }
+} // namespace taxlink

@@ -1,0 +1,84 @@
+// The COM runtime on Linux: an apartment per thread, activation from the program's own
+// manifest, and BSTRs laid out as on Windows (a 32-bit byte length before the first unit).
+#include "platform/Native.h"
+
+#include "platform/Unix/Activation.h"
+#include "resources/EmbeddedResources.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace taxlink::posix {
+
+namespace {
+
+thread_local int apartmentDepth = 0;
+
+class PosixCom final : public ComApi {
+public:
+    HResult Initialize() override { return apartmentDepth++ == 0 ? kSOk : kSFalse; }
+
+    void Uninitialize() override {
+        if (apartmentDepth > 0)
+            --apartmentDepth;
+    }
+
+    HResult CreateInstance(const Guid& clsid, ComUnknown* outer, std::uint32_t /*context*/,
+                           const Guid& iid, void** object) override {
+        if (apartmentDepth == 0) {
+            if (object)
+                *object = nullptr;
+            return kCoENotInitialized;
+        }
+        static const ManifestActivator activator(std::string(ApplicationManifest()),
+                                                 ProgramFolder());
+        return activator.CreateInstance(clsid, outer, iid, object);
+    }
+
+    Bstr AllocString(const char16_t* source, std::uint32_t length) override {
+        if (length >= (UINT32_MAX - sizeof(std::uint32_t) - sizeof(char16_t)) / sizeof(char16_t))
+            return nullptr;
+        const std::size_t bytes = std::size_t{length} * sizeof(char16_t);
+        auto* block =
+            static_cast<unsigned char*>(std::malloc(sizeof(std::uint32_t) + bytes + sizeof(char16_t)));
+        if (!block)
+            return nullptr;
+        const auto prefix = static_cast<std::uint32_t>(bytes);
+        std::memcpy(block, &prefix, sizeof prefix);
+        auto* text = reinterpret_cast<char16_t*>(block + sizeof prefix);
+        if (source)
+            std::memcpy(text, source, bytes);
+        else
+            std::memset(text, 0, bytes);
+        text[length] = u'\0';
+        return text;
+    }
+
+    void FreeString(Bstr text) override {
+        if (text)
+            std::free(reinterpret_cast<unsigned char*>(text) - sizeof(std::uint32_t));
+    }
+};
+
+} // namespace
+
+} // namespace taxlink::posix
+
+namespace taxlink::native {
+ComApi& Com() {
+    static posix::PosixCom com;
+    return com;
+}
+} // namespace taxlink::native
+
+// Lets in-process servers ask whether their thread is in an apartment, as they would ask the
+// COM runtime on Windows. 0 (S_OK) when it is, CO_E_NOTINITIALIZED otherwise; the type is always
+// the single-threaded apartment (0).
+extern "C" __attribute__((visibility("default"))) taxlink::HResult
+CoGetApartmentType(int* type, int* qualifier) {
+    if (!type || !qualifier)
+        return taxlink::kEInvalidArg;
+    *type = 0;
+    *qualifier = 0;
+    return taxlink::posix::apartmentDepth > 0 ? taxlink::kSOk : taxlink::kCoENotInitialized;
+}

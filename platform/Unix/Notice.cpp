@@ -1,0 +1,132 @@
+// The fatal-error notice on Linux. With a graphical session, a modal desktop dialog (its toolkit
+// is started only now, in a separate process, never linked into the launcher); without one but
+// with a terminal, the lines on the terminal and a wait for Enter; with neither, the lines on
+// stderr and an immediate return, so that a service never hangs.
+#include "platform/Native.h"
+
+#include "platform/Unix/CodeSet.h"
+#include "platform/Unix/TextConversion.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace taxlink::posix {
+
+namespace {
+
+bool HasGraphicalSession() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+std::string ToUtf8(const char* text) {
+    const std::string& codeSet = AnsiCodeSet().iconvName;
+    if (codeSet == "UTF-8")
+        return text;
+    std::u16string wide;
+    std::string utf8;
+    if (!ToUtf16(codeSet, text, std::strlen(text), wide) ||
+        !FromUtf16("UTF-8", wide.data(), wide.size(), utf8))
+        return text;
+    return utf8;
+}
+
+// Shows the desktop's error dialog and waits for it; false when none could be shown.
+bool ShowDesktopDialog(const char* text) {
+    std::string argument = "--text=" + ToUtf8(text);
+    char program[] = "zenity";
+    char error[] = "--error";
+    char plain[] = "--no-markup";
+    char* argv[] = {program, error, plain, argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    // 0: acknowledged; 1: closed by the window manager. Anything else: no dialog appeared.
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// The text with an error mark before each of its lines.
+std::string Marked(const char* text) {
+    const std::string mark = AnsiCodeSet().iconvName == "UTF-8" ? "\xE2\x9C\x96 " : "[!] ";
+    std::string out = mark;
+    for (const char* c = text; *c; ++c) {
+        out += *c;
+        if (*c == '\n' && c[1])
+            out += mark;
+    }
+    out += '\n';
+    return out;
+}
+
+bool ShowOnTerminal(const char* text) {
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0)
+        return false;
+    WriteAll(tty, Marked(text) + "[Enter]\n");
+    char c = 0;
+    for (;;) {
+        const ssize_t n = read(tty, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || c == '\n')
+            break;
+    }
+    close(tty);
+    return true;
+}
+
+class PosixNotice final : public NoticeApi {
+public:
+    WindowHandle ActiveWindow() override { return nullptr; }
+
+    int ShowMessageBox(WindowHandle, const char* text, const char*, std::uint32_t) override {
+        constexpr int kIdOk = 1;
+        if (!text)
+            text = "";
+        if (HasGraphicalSession() && ShowDesktopDialog(text))
+            return kIdOk;
+        if (ShowOnTerminal(text))
+            return kIdOk;
+        WriteAll(STDERR_FILENO, Marked(text));
+        return kIdOk;
+    }
+};
+
+} // namespace
+
+} // namespace taxlink::posix
+
+namespace taxlink::native {
+NoticeApi& Notice() {
+    static posix::PosixNotice notice;
+    return notice;
+}
+} // namespace taxlink::native

@@ -1,0 +1,23 @@
+#include "platform/Windows/Process.h"
+
+#include <windows.h>
+
+namespace taxlink::windows {
+
+namespace {
+
+class Win32Process final : public ProcessApi {
+public:
+    const char* CommandLine() override { return GetCommandLineA(); }
+};
+
+} // namespace
+
+} // namespace taxlink::windows
+
+namespace taxlink::native {
+ProcessApi& Process() {
+    static windows::Win32Process process;
+    return process;
+}
+} // namespace taxlink::native
