@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds both platforms and runs every test: natively on Linux, under wine for Windows.
+# Installs what is missing first, so it works on a fresh Debian 12 machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+stop_wine() {
+    if [ -d build/windows/wine/prefix ]; then
+        WINEPREFIX="$PWD/build/windows/wine/prefix" wineserver -k 2>/dev/null || true
+    fi
+}
+trap stop_wine EXIT
+
+status=0
+for preset in linux windows; do
+    echo "== $preset: configure and build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    echo "== $preset: test"
+    ctest --preset "$preset" || status=1
+done
+exit $status
