@@ -30,17 +30,23 @@ else()
 endif()
 
 # A GoogleTest program whose cases CTest lists one by one.
+#   taxlink_test(target sources... [ENVIRONMENT VAR=value...])
 function(taxlink_test target)
-    add_executable(${target} ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ENVIRONMENT")
+    add_executable(${target} ${arg_UNPARSED_ARGUMENTS})
     taxlink_target_defaults(${target})
     target_link_libraries(${target} PRIVATE ${TAXLINK_GTEST_MAIN} ${TAXLINK_GMOCK})
+    set(properties TIMEOUT 300)
+    if(arg_ENVIRONMENT)
+        list(APPEND properties ENVIRONMENT "${arg_ENVIRONMENT}")
+    endif()
     if(CMAKE_CROSSCOMPILING)
         set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
                                                    ${CMAKE_CROSSCOMPILING_EMULATOR})
         add_dependencies(${target} wine_prefix)
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                             PROPERTIES TIMEOUT 300)
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
+                             PROPERTIES ${properties})
     else()
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${properties})
     endif()
 endfunction()

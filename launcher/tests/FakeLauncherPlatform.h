@@ -1,0 +1,180 @@
+// Recording fakes for the launcher's platform seams. Every call that matters to the launcher's
+// course lands in one event log, so tests can assert the order of steps and releases.
+#pragma once
+
+#include "launcher/AppRunContract.h"
+#include "launcher/LauncherServices.h"
+#include "platform/Native.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace taxlink::testing {
+
+using EventLog = std::vector<std::string>;
+
+class FakeProcess final : public ProcessApi {
+public:
+    explicit FakeProcess(std::string line) : line_(std::move(line)) {}
+    const char* CommandLine() override { return line_.c_str(); }
+
+private:
+    std::string line_;
+};
+
+class FakeEngine final : public IAppRun {
+public:
+    FakeEngine(EventLog& log, std::int32_t result) : log_(log), result_(result) {}
+
+    HResult TAXLINK_COMCALL QueryInterface(const Guid&, void** object) override {
+        *object = nullptr;
+        return kENoInterface;
+    }
+    std::uint32_t TAXLINK_COMCALL AddRef() override { return ++references; }
+    std::uint32_t TAXLINK_COMCALL Release() override {
+        log_.push_back("Release");
+        return --references;
+    }
+    std::int32_t TAXLINK_COMCALL Run(Bstr commandLine, std::int32_t showCode) override {
+        log_.push_back("Run");
+        receivedLine = commandLine ? std::u16string(commandLine) : std::u16string();
+        receivedNull = commandLine == nullptr;
+        receivedShowCode = showCode;
+        return result_;
+    }
+
+    std::uint32_t references = 0;
+    std::u16string receivedLine;
+    bool receivedNull = false;
+    std::int32_t receivedShowCode = 0;
+
+private:
+    EventLog& log_;
+    std::int32_t result_;
+};
+
+class FakeCom final : public ComApi {
+public:
+    FakeCom(EventLog& log, FakeEngine& engine) : log_(log), engine_(engine) {}
+
+    HResult initializeResult = kSOk;
+    HResult createResult = kSOk;
+    Guid requestedClsid{};
+    Guid requestedIid{};
+    std::uint32_t requestedContext = 0;
+    bool requestedOuter = false;
+    int liveStrings = 0;
+
+    HResult Initialize() override {
+        log_.push_back("Initialize");
+        return initializeResult;
+    }
+    void Uninitialize() override { log_.push_back("Uninitialize"); }
+    HResult CreateInstance(const Guid& clsid, ComUnknown* outer, std::uint32_t context,
+                           const Guid& iid, void** object) override {
+        log_.push_back("CreateInstance");
+        requestedClsid = clsid;
+        requestedIid = iid;
+        requestedContext = context;
+        requestedOuter = outer != nullptr;
+        if (Failed(createResult)) {
+            *object = nullptr;
+            return createResult;
+        }
+        engine_.AddRef();
+        *object = static_cast<IAppRun*>(&engine_);
+        return createResult;
+    }
+    Bstr AllocString(const char16_t* source, std::uint32_t length) override {
+        log_.push_back("AllocString");
+        auto* text = new char16_t[length + 1]();
+        if (source)
+            std::memcpy(text, source, length * sizeof(char16_t));
+        ++liveStrings;
+        return text;
+    }
+    void FreeString(Bstr text) override {
+        if (!text)
+            return;
+        log_.push_back("FreeString");
+        --liveStrings;
+        delete[] text;
+    }
+
+private:
+    EventLog& log_;
+    FakeEngine& engine_;
+};
+
+// Widens bytes one to one, or fails on request: enough for the launcher's own logic.
+class FakeText final : public TextApi {
+public:
+    int failAfterCalls = -1; // the call number from which conversions give 0
+    int calls = 0;
+
+    int MultiByteToWide(const char* source, int sourceLength, char16_t* target,
+                        int targetRoom) override {
+        if (failAfterCalls >= 0 && calls++ >= failAfterCalls)
+            return 0;
+        const int n = sourceLength < 0 ? static_cast<int>(std::strlen(source)) + 1 : sourceLength;
+        if (targetRoom == 0)
+            return n;
+        if (targetRoom < n)
+            return 0;
+        for (int i = 0; i < n; ++i)
+            target[i] = static_cast<unsigned char>(source[i]);
+        return n;
+    }
+    int WideToMultiByte(const char16_t* source, int sourceLength, char* target,
+                        int targetRoom) override {
+        return native::Text().WideToMultiByte(source, sourceLength, target, targetRoom);
+    }
+};
+
+// String-table blocks handed out as the test lays them out; the neutral-language lookup can
+// be made to miss.
+class FakeResources final : public ResourceApi {
+public:
+    std::vector<char16_t> block;
+    std::uint16_t blockNumber = 0;
+    bool neutralFinds = true;
+
+    ResourceBlock FindStringBlock(std::uint16_t number, std::uint16_t) override {
+        return neutralFinds ? FindStringBlock(number) : ResourceBlock{};
+    }
+    ResourceBlock FindStringBlock(std::uint16_t number) override {
+        if (number != blockNumber || block.empty())
+            return {};
+        return {block.data(), block.size() * sizeof(char16_t)};
+    }
+};
+
+class RecordingNotice final : public NoticeApi {
+public:
+    explicit RecordingNotice(EventLog& log) : log_(log) {}
+
+    WindowHandle activeWindow = nullptr;
+    std::string text;
+    bool captionWasNull = false;
+    std::uint32_t style = 0;
+    int shown = 0;
+
+    WindowHandle ActiveWindow() override { return activeWindow; }
+    int ShowMessageBox(WindowHandle owner, const char* message, const char* caption,
+                       std::uint32_t boxStyle) override {
+        log_.push_back("Notice");
+        ownerPassed = owner;
+        text = message;
+        captionWasNull = caption == nullptr;
+        style = boxStyle;
+        ++shown;
+        return 1;
+    }
+    WindowHandle ownerPassed = nullptr;
+
+private:
+    EventLog& log_;
+};
+
+} // namespace taxlink::testing

@@ -1,0 +1,149 @@
+#include "launcher/Launcher.h"
+
+#include "FakeLauncherPlatform.h"
+#include "launcher/AppRunContract.h"
+#include "text/HResultError.h"
+
+#include <gtest/gtest.h>
+
+namespace taxlink {
+namespace {
+
+using testing::EventLog;
+
+struct LauncherFixture : ::testing::Test {
+    EventLog log;
+    testing::FakeProcess process{"\"C:\\Program Files\\TaxLink.exe\"  a  \"b c\""};
+    testing::FakeEngine engine{log, 0};
+    testing::FakeCom com{log, engine};
+    testing::FakeText text;
+    testing::FakeResources resources;
+    testing::RecordingNotice notice{log};
+    LauncherServices services{process, com, text, resources, notice};
+};
+
+struct CourseCase {
+    const char* name;
+    HResult initialize;
+    HResult create;
+    std::int32_t run;
+    std::int32_t exitCode;
+    EventLog events;
+};
+
+class LauncherCourse : public LauncherFixture, public ::testing::WithParamInterface<CourseCase> {};
+
+// The whole course, in order: what is called, what is released when, and the exit code.
+TEST_P(LauncherCourse, FollowsTheStepsAndReleasesInOrder) {
+    const CourseCase& c = GetParam();
+    testing::FakeEngine runEngine(log, c.run);
+    testing::FakeCom runCom(log, runEngine);
+    runCom.initializeResult = c.initialize;
+    runCom.createResult = c.create;
+    const LauncherServices s{process, runCom, text, resources, notice};
+
+    EXPECT_EQ(RunLauncher(s, 7), c.exitCode);
+    EXPECT_EQ(log, c.events);
+    EXPECT_EQ(runCom.liveStrings, 0);
+    EXPECT_EQ(runEngine.references, 0u);
+}
+
+const EventLog kRan = {"Initialize", "CreateInstance", "AllocString", "Run",
+                       "FreeString", "Release",        "Uninitialize"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherCourse,
+    ::testing::Values(
+        CourseCase{"ApartmentFails", kEFail, kSOk, 0, 1, {"Initialize"}},
+        CourseCase{"ApartmentChangedMode", MakeHResult(0x80010106), kSOk, 0, 1, {"Initialize"}},
+        CourseCase{"AlreadyInitialised", kSFalse, kSOk, 0, 0, kRan},
+        CourseCase{"CreationFails",
+                   kSOk,
+                   kRegdbEClassNotReg,
+                   0,
+                   -1,
+                   {"Initialize", "CreateInstance", "Notice", "Uninitialize"}},
+        CourseCase{"NoInterface",
+                   kSOk,
+                   kENoInterface,
+                   0,
+                   -1,
+                   {"Initialize", "CreateInstance", "Notice", "Uninitialize"}},
+        CourseCase{"RunReturnsZero", kSOk, kSOk, 0, 0, kRan},
+        CourseCase{"RunReturns42", kSOk, kSOk, 42, 42, kRan},
+        CourseCase{"RunReturnsMinusOne", kSOk, kSOk, -1, -1, kRan},
+        CourseCase{"RunReturnsEFail", kSOk, kSOk, kEFail, kEFail, kRan},
+        CourseCase{"SuccessCodeOtherThanSOk", kSOk, kSFalse, 3, 3, kRan}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(LauncherFixture, HandsTheEngineTheWholeCommandLineAndTheShowCode) {
+    EXPECT_EQ(RunLauncher(services, 3), 0);
+    EXPECT_EQ(engine.receivedLine, u"\"C:\\Program Files\\TaxLink.exe\"  a  \"b c\"");
+    EXPECT_EQ(engine.receivedShowCode, 3);
+}
+
+TEST_F(LauncherFixture, AsksForAppRunOnceWithoutAggregationInEveryServerContext) {
+    RunLauncher(services, 10);
+    EXPECT_EQ(com.requestedClsid, kClsidAppRun);
+    EXPECT_EQ(com.requestedIid, kIidIAppRun);
+    EXPECT_EQ(com.requestedContext, 0x17u);
+    EXPECT_FALSE(com.requestedOuter);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "CreateInstance"), 1);
+}
+
+TEST_F(LauncherFixture, ANullCommandLineReachesTheEngineAsANullBstr) {
+    EXPECT_EQ(RunEngine(services, nullptr, 10), 0);
+    EXPECT_TRUE(engine.receivedNull);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "AllocString"), 0);
+}
+
+TEST_F(LauncherFixture, AFailedCommandLineConversionStopsBeforeRun) {
+    text.failAfterCalls = 0;
+    try {
+        RunEngine(services, "x", 10);
+        FAIL() << "no failure raised";
+    } catch (const HResultError& error) {
+        EXPECT_EQ(error.Code(), kEOutOfMemory);
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Run"), 0);
+    EXPECT_EQ(engine.references, 0u); // the engine still goes as the failure leaves the scope
+}
+
+// MultiByteToBstr with the fake conversion: the cases that the launcher's logic decides.
+TEST_F(LauncherFixture, MultiByteToBstrMapsNullToNullAndEmptyToAnEmptyString) {
+    EXPECT_FALSE(MultiByteToBstr(services, nullptr));
+    const UniqueBstr empty = MultiByteToBstr(services, "");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty.Get()[0], u'\0');
+}
+
+TEST_F(LauncherFixture, MultiByteToBstrFreesAndRaisesWhenTheSecondConversionFails) {
+    text.failAfterCalls = 1; // the measuring call works, the converting one does not
+    EXPECT_THROW(MultiByteToBstr(services, "abc"), HResultError);
+    EXPECT_EQ(com.liveStrings, 0);
+}
+
+// The real conversion and BSTR allocation of this platform, with code page 932 as the thread's
+// code page (the test runs in a Shift-JIS locale environment, or under wine with 932).
+TEST(MultiByteToBstrNative, ConvertsCodePage932TextToUtf16) {
+    EventLog log;
+    testing::FakeProcess process("");
+    testing::FakeResources resources;
+    testing::RecordingNotice notice(log);
+    const LauncherServices services{process, native::Com(), native::Text(), resources, notice};
+
+    const UniqueBstr text = MultiByteToBstr(services, "a\x95\x5C\x8E\xA6\\b");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::u16string(text.Get()), u"a表示\\b");
+    std::uint32_t byteLength;
+    std::memcpy(&byteLength, reinterpret_cast<const char*>(text.Get()) - 4, 4);
+    EXPECT_EQ(byteLength, 5u * 2);
+
+    const UniqueBstr empty = MultiByteToBstr(services, "");
+    ASSERT_TRUE(empty);
+    std::memcpy(&byteLength, reinterpret_cast<const char*>(empty.Get()) - 4, 4);
+    EXPECT_EQ(byteLength, 0u);
+}
+
+} // namespace
+} // namespace taxlink
