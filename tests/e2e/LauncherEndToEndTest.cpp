@@ -1,0 +1,234 @@
+// The built program with the sample engine: what reaches the engine, and how the program ends.
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace taxlink::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+const char* const kProgramName = "TaxLink.exe";
+const char* const kSeparator = "\\";
+#else
+const char* const kProgramName = "TaxLink";
+const char* const kSeparator = "/";
+#endif
+
+// What the sample engine wrote: commandLine, showCode, apartment.
+using Record = std::map<std::string, std::string>;
+
+class LauncherEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        folder_ = fs::temp_directory_path() / ("taxlink-e2e-" + std::to_string(random()));
+        fs::create_directories(folder_);
+        recordPath_ = (folder_ / "record.txt").string();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    std::string Program() const { return ThisProgramFolder() + kSeparator + kProgramName; }
+
+    // The program copied alone into the test's folder: no engine library beside it.
+    std::string ProgramWithoutEngine() const {
+        const fs::path copy = folder_ / kProgramName;
+        fs::copy_file(Program(), copy);
+        return copy.string();
+    }
+
+    Environment WithRecord(Environment environment = {}) const {
+        environment.emplace_back("APPRUN_ENGINE_RECORD", recordPath_);
+        return environment;
+    }
+
+    Record ReadRecord() const {
+        Record record;
+        std::ifstream file(recordPath_, std::ios::binary);
+        std::string line;
+        while (std::getline(file, line)) {
+            const std::size_t eq = line.find('=');
+            if (eq != std::string::npos)
+                record[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+        return record;
+    }
+
+    fs::path folder_;
+    std::string recordPath_;
+};
+
+#ifdef _WIN32
+
+struct LineCase {
+    const char* name;
+    std::string arguments; // appended to the program as written
+    bool quoteProgram;
+    std::string received;  // UTF-8, with the program as written in front
+};
+
+class CommandLineArrives : public LauncherEndToEnd,
+                           public ::testing::WithParamInterface<LineCase> {};
+
+// The command line arrives byte for byte (converted from code page 932 to UTF-16), also when
+// the first argument begins with a double-byte character.
+TEST_P(CommandLineArrives, ByteForByte) {
+    const std::string program = GetParam().quoteProgram ? "\"" + Program() + "\"" : Program();
+    const ChildResult result =
+        RunWithCommandLine(Program(), program + GetParam().arguments, WithRecord());
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const Record record = ReadRecord();
+    EXPECT_EQ(record.at("commandLine"), program + GetParam().received);
+    EXPECT_EQ(record.at("showCode"), "10");
+    EXPECT_EQ(record.at("apartment"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineArrives,
+    ::testing::Values(
+        LineCase{"NoArguments", "", false, ""},
+        LineCase{"QuotedProgramAndOddSpacing", "   first  \"second  arg\" ", true,
+                 "   first  \"second  arg\" "},
+        LineCase{"DoubleByteFirstArgument", " \x95\x5C\x8E\xA6 \"a \x95\x5C\"", true,
+                 " \xE8\xA1\xA8\xE7\xA4\xBA \"a \xE8\xA1\xA8\""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct ExitCase {
+    const char* name;
+    const char* requested;
+    std::int64_t exitCode;
+};
+
+class ExitCodes : public LauncherEndToEnd, public ::testing::WithParamInterface<ExitCase> {};
+
+// Read by a Windows parent, so all 32 bits of the engine's result are seen.
+TEST_P(ExitCodes, AreTheEnginesResultInAll32Bits) {
+    const ChildResult result = RunWithCommandLine(
+        Program(), Program() + " --exit-code=" + GetParam().requested, WithRecord());
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExitCodes,
+                         ::testing::Values(ExitCase{"Zero", "0", 0}, ExitCase{"FortyTwo", "42", 42},
+                                           ExitCase{"MinusOne", "-1", 0xFFFFFFFF},
+                                           ExitCase{"EFail", "0x80004005", 0x80004005},
+                                           ExitCase{"Above255", "256", 256}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(LauncherEndToEnd, WithoutTheEngineLibraryTheProgramEndsWithMinusOne) {
+    const std::string program = ProgramWithoutEngine();
+    const ChildResult result = RunWithCommandLine(program, program, WithRecord());
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0xFFFFFFFF);
+    EXPECT_FALSE(fs::exists(recordPath_));
+}
+
+#else
+
+struct ArgumentsCase {
+    const char* name;
+    std::vector<std::string> arguments; // after the program
+    std::string received;               // UTF-8, after the program
+    Environment environment;
+};
+
+class CommandLineArrives : public LauncherEndToEnd,
+                           public ::testing::WithParamInterface<ArgumentsCase> {};
+
+// The arguments arrive as the one command line Windows would have kept for them.
+TEST_P(CommandLineArrives, AsOneWindowsCommandLine) {
+    std::vector<std::string> arguments{Program()};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const ChildResult result = RunWithArguments(arguments, WithRecord(GetParam().environment));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const Record record = ReadRecord();
+    EXPECT_EQ(record.at("commandLine"), Program() + GetParam().received);
+    EXPECT_EQ(record.at("showCode"), "10");
+    EXPECT_EQ(record.at("apartment"), "1");
+}
+
+const Environment kUtf8 = {{"LC_ALL", "C.UTF-8"}};
+const Environment kShiftJis = {{"LC_ALL", "ja_JP.SJIS"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineArrives,
+    ::testing::Values(
+        ArgumentsCase{"NoArguments", {}, "", kUtf8},
+        ArgumentsCase{"SpacesAndQuotes",
+                      {"first", "second  arg", "say \"hi\""},
+                      " first \"second  arg\" \"say \\\"hi\\\"\"",
+                      kUtf8},
+        ArgumentsCase{"DoubleByteUtf8",
+                      {"\xE8\xA1\xA8\xE7\xA4\xBA"},
+                      " \xE8\xA1\xA8\xE7\xA4\xBA",
+                      kUtf8},
+        ArgumentsCase{"DoubleByteCodePage932",
+                      {"\x95\x5C\x8E\xA6", "a\\b"},
+                      " \xE8\xA1\xA8\xE7\xA4\xBA a\\b",
+                      kShiftJis}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct ExitCase {
+    const char* name;
+    const char* requested;
+    std::int64_t status;
+};
+
+class ExitCodes : public LauncherEndToEnd, public ::testing::WithParamInterface<ExitCase> {};
+
+// The kernel keeps the low 8 bits of the engine's result.
+TEST_P(ExitCodes, CarryTheLow8BitsOfTheEnginesResult) {
+    const ChildResult result =
+        RunWithArguments({Program(), std::string("--exit-code=") + GetParam().requested},
+                         WithRecord());
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExitCodes,
+                         ::testing::Values(ExitCase{"Zero", "0", 0}, ExitCase{"FortyTwo", "42", 42},
+                                           ExitCase{"MinusOne", "-1", 255},
+                                           ExitCase{"EFail", "0x80004005", 5},
+                                           ExitCase{"Above255", "256", 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(LauncherEndToEnd, WithoutTheEngineLibraryTheNoticeGoesToStderrAndTheProgramEndsWithMinusOne) {
+    const ChildResult result = RunWithArguments({ProgramWithoutEngine()}, WithRecord(kUtf8));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_FALSE(fs::exists(recordPath_));
+    // The two lines of the notice, each behind an error mark.
+    EXPECT_NE(result.errorOutput.find("AppRunオブジェクトの作成に失敗しました。\n"),
+              std::string::npos)
+        << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find("処理を継続することができません。\n"), std::string::npos)
+        << result.errorOutput;
+    EXPECT_EQ(std::count(result.errorOutput.begin(), result.errorOutput.end(), '\n'), 2);
+}
+
+TEST_F(LauncherEndToEnd, InACodePage932EnvironmentTheNoticeIsInCodePage932) {
+    const ChildResult result = RunWithArguments({ProgramWithoutEngine()}, WithRecord(kShiftJis));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_NE(result.errorOutput.find("AppRun\x83\x49\x83\x75"), std::string::npos);
+    EXPECT_NE(result.errorOutput.find("\n[!] \x8f\x88\x97\x9d"), std::string::npos)
+        << result.errorOutput;
+}
+
+#endif
+
+} // namespace
+} // namespace taxlink::testing
