@@ -67,7 +67,7 @@ std::size_t BstrLength(Bstr text) {
 }
 
 class AppRun final : public IAppRun {
-public:
+  public:
     HResult TAXLINK_COMCALL QueryInterface(const Guid& iid, void** object) override {
         if (!object)
             return kEPointer;
@@ -96,14 +96,14 @@ public:
         return RequestedExitCode(line);
     }
 
-private:
+  private:
     ~AppRun() = default;
     std::atomic<std::uint32_t> references_{0};
 };
 
 // The class object lives as long as the library; it counts no references.
 class AppRunFactory final : public ComClassFactory {
-public:
+  public:
     HResult TAXLINK_COMCALL QueryInterface(const Guid& iid, void** object) override {
         if (!object)
             return kEPointer;

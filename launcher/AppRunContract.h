@@ -20,7 +20,7 @@ struct IAppRun : ComUnknown {
     // only while the call lasts.
     virtual std::int32_t TAXLINK_COMCALL Run(Bstr commandLine, std::int32_t showCode) = 0;
 
-protected:
+  protected:
     ~IAppRun() = default;
 };
 

@@ -55,8 +55,7 @@ void AppendConverted(const LauncherServices& services, std::u16string_view text,
 
 } // namespace
 
-bool LoadStringResource(const LauncherServices& services, std::uint32_t resourceId,
-                        MbString& out) {
+bool LoadStringResource(const LauncherServices& services, std::uint32_t resourceId, MbString& out) {
     const auto blockNumber = static_cast<std::uint16_t>(resourceId / kStringsPerBlock + 1);
     const std::uint32_t index = resourceId % kStringsPerBlock;
     // The program's image is its only resource module: the entry must be there in the language

@@ -37,8 +37,8 @@ UniqueBstr MultiByteToBstr(const LauncherServices& services, const char* text) {
         return converted;
     const int units = services.text.MultiByteToWide(text, -1, nullptr, 0);
     if (units > 0) {
-        converted = UniqueBstr(services.com,
-                               services.com.AllocString(nullptr, static_cast<std::uint32_t>(units - 1)));
+        converted = UniqueBstr(
+            services.com, services.com.AllocString(nullptr, static_cast<std::uint32_t>(units - 1)));
         if (converted && services.text.MultiByteToWide(text, -1, converted.Get(), units) != units)
             converted.Reset();
     }

@@ -8,7 +8,7 @@
 namespace taxlink {
 
 class LeadByteTable {
-public:
+  public:
     // A code page without double-byte characters: UTF-8 and the single-byte code sets.
     constexpr LeadByteTable() : lead_{} {}
 
@@ -35,7 +35,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::array<bool, 256> lead_;
 };
 

@@ -24,7 +24,9 @@ constexpr bool operator==(const Guid& a, const Guid& b) {
             return false;
     return true;
 }
-constexpr bool operator!=(const Guid& a, const Guid& b) { return !(a == b); }
+constexpr bool operator!=(const Guid& a, const Guid& b) {
+    return !(a == b);
+}
 
 constexpr Guid kIidIUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 constexpr Guid kIidIClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -47,7 +49,7 @@ struct ComUnknown {
     virtual std::uint32_t TAXLINK_COMCALL AddRef() = 0;
     virtual std::uint32_t TAXLINK_COMCALL Release() = 0;
 
-protected:
+  protected:
     ~ComUnknown() = default;
 };
 
@@ -56,18 +58,18 @@ struct ComClassFactory : ComUnknown {
                                                    void** object) = 0;
     virtual HResult TAXLINK_COMCALL LockServer(std::int32_t lock) = 0;
 
-protected:
+  protected:
     ~ComClassFactory() = default;
 };
 
 // The in-process server's class-object export.
 using DllGetClassObjectFunction = HResult(TAXLINK_COMCALL*)(const Guid& clsid, const Guid& iid,
-                                                             void** object);
+                                                            void** object);
 constexpr const char* kDllGetClassObjectName = "DllGetClassObject";
 
 // The COM runtime as the launcher uses it.
 class ComApi {
-public:
+  public:
     virtual ~ComApi() = default;
 
     // Opens a single-threaded apartment on the calling thread; non-negative also when the

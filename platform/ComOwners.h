@@ -10,7 +10,7 @@ namespace taxlink {
 
 // Holds one reference on a COM interface and releases it when the scope ends.
 template <typename Interface> class ComPtr {
-public:
+  public:
     ComPtr() = default;
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
@@ -39,13 +39,13 @@ public:
     Interface* operator->() const { return object_; }
     explicit operator bool() const { return object_ != nullptr; }
 
-private:
+  private:
     Interface* object_ = nullptr;
 };
 
 // Owns one BSTR and frees it when the scope ends.
 class UniqueBstr {
-public:
+  public:
     explicit UniqueBstr(ComApi& com, Bstr text = nullptr) : com_(&com), text_(text) {}
     UniqueBstr(const UniqueBstr&) = delete;
     UniqueBstr& operator=(const UniqueBstr&) = delete;
@@ -69,14 +69,14 @@ public:
     Bstr Get() const { return text_; }
     explicit operator bool() const { return text_ != nullptr; }
 
-private:
+  private:
     ComApi* com_;
     Bstr text_;
 };
 
 // Opens the calling thread's apartment and, when that succeeded, closes it as the scope ends.
 class ApartmentScope {
-public:
+  public:
     explicit ApartmentScope(ComApi& com) : com_(com), result_(com.Initialize()) {}
     ApartmentScope(const ApartmentScope&) = delete;
     ApartmentScope& operator=(const ApartmentScope&) = delete;
@@ -88,7 +88,7 @@ public:
     bool IsOpen() const { return Succeeded(result_); }
     HResult Result() const { return result_; }
 
-private:
+  private:
     ComApi& com_;
     HResult result_;
 };

@@ -17,11 +17,11 @@ namespace taxlink {
 
 // A process whose command line was formed by the entry itself.
 class FormedCommandLine final : public ProcessApi {
-public:
+  public:
     explicit FormedCommandLine(std::string line) : line_(std::move(line)) {}
     const char* CommandLine() override { return line_.c_str(); }
 
-private:
+  private:
     std::string line_;
 };
 

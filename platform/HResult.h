@@ -8,10 +8,16 @@ namespace taxlink {
 
 using HResult = std::int32_t;
 
-constexpr HResult MakeHResult(std::uint32_t bits) { return static_cast<HResult>(bits); }
+constexpr HResult MakeHResult(std::uint32_t bits) {
+    return static_cast<HResult>(bits);
+}
 
-constexpr bool Succeeded(HResult hr) { return hr >= 0; }
-constexpr bool Failed(HResult hr) { return hr < 0; }
+constexpr bool Succeeded(HResult hr) {
+    return hr >= 0;
+}
+constexpr bool Failed(HResult hr) {
+    return hr < 0;
+}
 
 constexpr HResult kSOk = 0;
 constexpr HResult kSFalse = 1;

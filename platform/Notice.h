@@ -10,7 +10,7 @@ using WindowHandle = void*;
 constexpr std::uint32_t kMbIconError = 0x10;
 
 class NoticeApi {
-public:
+  public:
     virtual ~NoticeApi() = default;
 
     // The active window attached to the calling thread, or null.

@@ -4,7 +4,7 @@
 namespace taxlink {
 
 class ProcessApi {
-public:
+  public:
     virtual ~ProcessApi() = default;
 
     // The full command line of the process in the ANSI code page, program name and quotation

@@ -17,7 +17,7 @@ struct ResourceBlock {
 constexpr std::uint16_t kLanguageNeutral = 0;
 
 class ResourceApi {
-public:
+  public:
     virtual ~ResourceApi() = default;
 
     // The string-table block by block number and language; the neutral language lets the

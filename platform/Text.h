@@ -5,7 +5,7 @@
 namespace taxlink {
 
 class TextApi {
-public:
+  public:
     virtual ~TextApi() = default;
 
     // Multibyte (thread's ANSI code page, no flags) to UTF-16. A source length of -1 converts up

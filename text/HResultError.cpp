@@ -14,6 +14,8 @@ std::string Describe(HResult code) {
 
 HResultError::HResultError(HResult code) : std::runtime_error(Describe(code)), code_(code) {}
 
-void ThrowOutOfMemory() { throw HResultError(kEOutOfMemory); }
+void ThrowOutOfMemory() {
+    throw HResultError(kEOutOfMemory);
+}
 
 } // namespace taxlink

@@ -8,12 +8,12 @@
 namespace taxlink {
 
 class HResultError : public std::runtime_error {
-public:
+  public:
     explicit HResultError(HResult code);
 
     HResult Code() const noexcept { return code_; }
 
-private:
+  private:
     HResult code_;
 };
 

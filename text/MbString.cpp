@@ -28,9 +28,13 @@ MbString::MbString(const char* text) {
         Assign(text);
 }
 
-MbString::MbString(std::string_view text) { Assign(text); }
+MbString::MbString(std::string_view text) {
+    Assign(text);
+}
 
-MbString::MbString(const MbString& other) { Assign(other.text_); }
+MbString::MbString(const MbString& other) {
+    Assign(other.text_);
+}
 
 MbString& MbString::operator=(const MbString& other) {
     if (this != &other)
@@ -95,8 +99,7 @@ MbString& MbString::ReplaceAll(std::string_view from, std::string_view to,
                 i += from.size();
                 continue;
             }
-            const std::size_t width =
-                leadBytes.IsLead(text_[i]) && i + 1 < text_.size() ? 2 : 1;
+            const std::size_t width = leadBytes.IsLead(text_[i]) && i + 1 < text_.size() ? 2 : 1;
             result.append(text_, i, width);
             i += width;
         }

@@ -13,10 +13,10 @@
 namespace taxlink {
 
 class MbString {
-public:
+  public:
     MbString() = default;
-    MbString(const char* text);         // NOLINT: a null text gives the empty string
-    MbString(std::string_view text);    // NOLINT
+    MbString(const char* text);      // NOLINT: a null text gives the empty string
+    MbString(std::string_view text); // NOLINT
     MbString(const MbString& other);
     MbString(MbString&& other) noexcept = default;
     MbString& operator=(const MbString& other);
@@ -42,22 +42,38 @@ public:
     // The first `count` bytes (the whole text when it is shorter).
     MbString Left(std::size_t count) const;
 
-    std::size_t Length() const noexcept { return text_.size(); }
-    bool Empty() const noexcept { return text_.empty(); }
-    const char* CStr() const noexcept { return text_.c_str(); }
-    std::string_view View() const noexcept { return text_; }
-    const std::string& Str() const noexcept { return text_; }
+    std::size_t Length() const noexcept {
+        return text_.size();
+    }
+    bool Empty() const noexcept {
+        return text_.empty();
+    }
+    const char* CStr() const noexcept {
+        return text_.c_str();
+    }
+    std::string_view View() const noexcept {
+        return text_;
+    }
+    const std::string& Str() const noexcept {
+        return text_;
+    }
 
-    void Clear() noexcept { text_.clear(); }
+    void Clear() noexcept {
+        text_.clear();
+    }
     // Makes room for `length` bytes plus the terminator and returns the buffer, for platform
     // calls that write into it; SetLength then fixes the length that was written.
     char* Buffer(std::size_t length);
     void SetLength(std::size_t length);
 
-    friend bool operator==(const MbString& a, const MbString& b) { return a.text_ == b.text_; }
-    friend bool operator!=(const MbString& a, const MbString& b) { return a.text_ != b.text_; }
+    friend bool operator==(const MbString& a, const MbString& b) {
+        return a.text_ == b.text_;
+    }
+    friend bool operator!=(const MbString& a, const MbString& b) {
+        return a.text_ != b.text_;
+    }
 
-private:
+  private:
     std::string text_;
 };
 

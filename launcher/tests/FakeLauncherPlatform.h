@@ -15,16 +15,16 @@ namespace taxlink::testing {
 using EventLog = std::vector<std::string>;
 
 class FakeProcess final : public ProcessApi {
-public:
+  public:
     explicit FakeProcess(std::string line) : line_(std::move(line)) {}
     const char* CommandLine() override { return line_.c_str(); }
 
-private:
+  private:
     std::string line_;
 };
 
 class FakeEngine final : public IAppRun {
-public:
+  public:
     FakeEngine(EventLog& log, std::int32_t result) : log_(log), result_(result) {}
 
     HResult TAXLINK_COMCALL QueryInterface(const Guid&, void** object) override {
@@ -49,13 +49,13 @@ public:
     bool receivedNull = false;
     std::int32_t receivedShowCode = 0;
 
-private:
+  private:
     EventLog& log_;
     std::int32_t result_;
 };
 
 class FakeCom final : public ComApi {
-public:
+  public:
     FakeCom(EventLog& log, FakeEngine& engine) : log_(log), engine_(engine) {}
 
     HResult initializeResult = kSOk;
@@ -102,14 +102,14 @@ public:
         delete[] text;
     }
 
-private:
+  private:
     EventLog& log_;
     FakeEngine& engine_;
 };
 
 // Widens bytes one to one, or fails on request: enough for the launcher's own logic.
 class FakeText final : public TextApi {
-public:
+  public:
     int failAfterCalls = -1; // the call number from which conversions give 0
     int calls = 0;
 
@@ -135,7 +135,7 @@ public:
 // String-table blocks handed out as the test lays them out; the neutral-language lookup can
 // be made to miss.
 class FakeResources final : public ResourceApi {
-public:
+  public:
     std::vector<char16_t> block;
     std::uint16_t blockNumber = 0;
     bool neutralFinds = true;
@@ -151,7 +151,7 @@ public:
 };
 
 class RecordingNotice final : public NoticeApi {
-public:
+  public:
     explicit RecordingNotice(EventLog& log) : log_(log) {}
 
     WindowHandle activeWindow = nullptr;
@@ -173,7 +173,7 @@ public:
     }
     WindowHandle ownerPassed = nullptr;
 
-private:
+  private:
     EventLog& log_;
 };
 

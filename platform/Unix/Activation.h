@@ -13,7 +13,7 @@ namespace taxlink::posix {
 std::string LibraryFileName(const std::string& manifestFileName);
 
 class ManifestActivator {
-public:
+  public:
     ManifestActivator(std::string manifest, std::string programFolder);
 
     // Class not in the manifest: REGDB_E_CLASSNOTREG; library missing: the Win32 "module not
@@ -22,7 +22,7 @@ public:
     HResult CreateInstance(const Guid& clsid, ComUnknown* outer, const Guid& iid,
                            void** object) const;
 
-private:
+  private:
     std::string manifest_;
     std::string programFolder_;
 };

@@ -68,5 +68,7 @@ const CodeSet& AnsiCodeSet() {
 } // namespace taxlink::posix
 
 namespace taxlink {
-const LeadByteTable& AnsiLeadBytes() { return posix::AnsiCodeSet().leadBytes; }
+const LeadByteTable& AnsiLeadBytes() {
+    return posix::AnsiCodeSet().leadBytes;
+}
 } // namespace taxlink

@@ -15,7 +15,7 @@ namespace {
 thread_local int apartmentDepth = 0;
 
 class PosixCom final : public ComApi {
-public:
+  public:
     HResult Initialize() override { return apartmentDepth++ == 0 ? kSOk : kSFalse; }
 
     void Uninitialize() override {
@@ -39,8 +39,8 @@ public:
         if (length >= (UINT32_MAX - sizeof(std::uint32_t) - sizeof(char16_t)) / sizeof(char16_t))
             return nullptr;
         const std::size_t bytes = std::size_t{length} * sizeof(char16_t);
-        auto* block =
-            static_cast<unsigned char*>(std::malloc(sizeof(std::uint32_t) + bytes + sizeof(char16_t)));
+        auto* block = static_cast<unsigned char*>(
+            std::malloc(sizeof(std::uint32_t) + bytes + sizeof(char16_t)));
         if (!block)
             return nullptr;
         const auto prefix = static_cast<std::uint32_t>(bytes);

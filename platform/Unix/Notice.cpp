@@ -104,7 +104,7 @@ bool ShowOnTerminal(const char* text) {
 }
 
 class PosixNotice final : public NoticeApi {
-public:
+  public:
     WindowHandle ActiveWindow() override { return nullptr; }
 
     int ShowMessageBox(WindowHandle, const char* text, const char*, std::uint32_t) override {

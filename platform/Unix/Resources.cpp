@@ -10,7 +10,7 @@ namespace taxlink::posix {
 namespace {
 
 class EmbeddedResources final : public ResourceApi {
-public:
+  public:
     EmbeddedResources() : blocks_(BuildStringTableBlocks(EmbeddedStrings())) {}
 
     ResourceBlock FindStringBlock(std::uint16_t blockNumber, std::uint16_t language) override {
@@ -27,7 +27,7 @@ public:
         return {found->second.data(), found->second.size() * sizeof(char16_t)};
     }
 
-private:
+  private:
     StringTableBlocks blocks_;
 };
 

@@ -18,7 +18,7 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
     ~Converter() {
         if (Valid())
@@ -30,7 +30,7 @@ public:
     bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t Get() const { return handle_; }
 
-private:
+  private:
     iconv_t handle_;
 };
 
@@ -102,7 +102,7 @@ bool FromUtf16(const std::string& codeSet, const char16_t* text, std::size_t uni
 namespace {
 
 class IconvText final : public TextApi {
-public:
+  public:
     int MultiByteToWide(const char* source, int sourceLength, char16_t* target,
                         int targetRoom) override {
         if (!source || targetRoom < 0 || (targetRoom > 0 && !target))
@@ -119,15 +119,15 @@ public:
                         int targetRoom) override {
         if (!source || targetRoom < 0 || (targetRoom > 0 && !target))
             return 0;
-        const std::size_t units = sourceLength < 0 ? UnitsUpTo(source) + 1
-                                                   : static_cast<std::size_t>(sourceLength);
+        const std::size_t units =
+            sourceLength < 0 ? UnitsUpTo(source) + 1 : static_cast<std::size_t>(sourceLength);
         std::string bytes;
         if (!FromUtf16(AnsiCodeSet().iconvName, source, units, bytes))
             return 0;
         return Deliver(bytes.data(), bytes.size(), target, targetRoom);
     }
 
-private:
+  private:
     template <typename Unit>
     static int Deliver(const Unit* converted, std::size_t count, Unit* target, int targetRoom) {
         if (count == 0 || count > static_cast<std::size_t>(INT32_MAX))

@@ -12,10 +12,12 @@ namespace taxlink::windows {
 
 namespace {
 
-const GUID& ToGuid(const Guid& guid) { return reinterpret_cast<const GUID&>(guid); }
+const GUID& ToGuid(const Guid& guid) {
+    return reinterpret_cast<const GUID&>(guid);
+}
 
 class Win32Com final : public ComApi {
-public:
+  public:
     HResult Initialize() override { return CoInitialize(nullptr); }
     void Uninitialize() override { CoUninitialize(); }
 

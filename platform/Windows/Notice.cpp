@@ -7,7 +7,7 @@ namespace taxlink::windows {
 namespace {
 
 class Win32Notice final : public NoticeApi {
-public:
+  public:
     WindowHandle ActiveWindow() override { return GetActiveWindow(); }
 
     int ShowMessageBox(WindowHandle owner, const char* text, const char* caption,

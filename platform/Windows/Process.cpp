@@ -7,7 +7,7 @@ namespace taxlink::windows {
 namespace {
 
 class Win32Process final : public ProcessApi {
-public:
+  public:
     const char* CommandLine() override { return GetCommandLineA(); }
 };
 

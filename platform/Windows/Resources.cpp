@@ -18,7 +18,7 @@ ResourceBlock Map(HMODULE module, HRSRC found) {
 
 // The program's own image; string resources live there and nowhere else.
 class ImageResources final : public ResourceApi {
-public:
+  public:
     ResourceBlock FindStringBlock(std::uint16_t blockNumber, std::uint16_t language) override {
         HMODULE module = GetModuleHandleW(nullptr);
         return Map(module, FindResourceExW(module, MAKEINTRESOURCEW(6),

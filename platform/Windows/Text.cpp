@@ -7,7 +7,7 @@ namespace taxlink::windows {
 namespace {
 
 class Win32Text final : public TextApi {
-public:
+  public:
     int MultiByteToWide(const char* source, int sourceLength, char16_t* target,
                         int targetRoom) override {
         return MultiByteToWideChar(CP_THREAD_ACP, 0, source, sourceLength,

@@ -5,14 +5,16 @@
 namespace taxlink {
 namespace {
 
-constexpr Guid kAppRun = {0x064F3C5B, 0x4013, 0x4F6B, {0x8C, 0xC0, 0x9F, 0x32, 0x32, 0xFA, 0x9B, 0xE8}};
+constexpr Guid kAppRun = {
+    0x064F3C5B, 0x4013, 0x4F6B, {0x8C, 0xC0, 0x9F, 0x32, 0x32, 0xFA, 0x9B, 0xE8}};
 
 TEST(ParseGuid, ReadsBothCasesAndRejectsMalformedText) {
     EXPECT_EQ(ParseGuid("{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}"), kAppRun);
     EXPECT_EQ(ParseGuid("{064f3c5b-4013-4f6b-8cc0-9f3232fa9be8}"), kAppRun);
-    for (const char* bad : {"", "064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8", "{064F3C5B-4013-4F6B-8CC09F3232FA9BE8}",
-                            "{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8", "{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}x",
-                            "{G64F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}"})
+    for (const char* bad :
+         {"", "064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8", "{064F3C5B-4013-4F6B-8CC09F3232FA9BE8}",
+          "{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8", "{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}x",
+          "{G64F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}"})
         EXPECT_FALSE(ParseGuid(bad)) << bad;
 }
 
@@ -27,7 +29,10 @@ TEST(FindComServerFile, NamesTheFileThatCarriesTheClass) {
 </assembly>)";
     EXPECT_EQ(FindComServerFile(manifest, kAppRun), "AppRunEngine.dll");
     EXPECT_FALSE(FindComServerFile(manifest, Guid{}));
-    EXPECT_FALSE(FindComServerFile("<assembly><filex name=\"a\"><comClass clsid=\"{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}\"/></filex></assembly>", kAppRun));
+    EXPECT_FALSE(
+        FindComServerFile("<assembly><filex name=\"a\"><comClass "
+                          "clsid=\"{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}\"/></filex></assembly>",
+                          kAppRun));
     EXPECT_FALSE(FindComServerFile("", kAppRun));
 }
 

@@ -54,7 +54,10 @@ TEST(Cp932Conversion, KeepsTheBackslashAndTheTrailByte5C) {
 
 TEST(Cp932Conversion, ReplacesInvalidInputInsteadOfFailing) {
     std::u16string wide;
-    ASSERT_TRUE(ToUtf16("CP932", "a\x85\x40" "b\x81", 5, wide)); // 0x85 0x40 is unassigned
+    ASSERT_TRUE(ToUtf16("CP932",
+                        "a\x85\x40"
+                        "b\x81",
+                        5, wide)); // 0x85 0x40 is unassigned
     EXPECT_EQ(wide.front(), u'a');
     EXPECT_NE(wide.find(u'b'), std::u16string::npos);
     EXPECT_EQ(wide.back(), char16_t{0xFFFD}); // a lead byte cut off at the end
@@ -69,7 +72,9 @@ TEST(LibraryFileName, MapsTheManifestsDllNameToTheSharedLibrary) {
     EXPECT_EQ(LibraryFileName("engine"), "libengine.so");
 }
 
-constexpr Guid Numbered(std::uint32_t n) { return {n, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}}; }
+constexpr Guid Numbered(std::uint32_t n) {
+    return {n, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+}
 
 constexpr char kTestManifest[] = R"(<assembly>
   <file name="AppRunEngine.dll"><comClass clsid="{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}"/></file>

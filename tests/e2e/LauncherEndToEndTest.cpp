@@ -26,7 +26,7 @@ const char* const kSeparator = "/";
 using Record = std::map<std::string, std::string>;
 
 class LauncherEndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device random;
         folder_ = fs::temp_directory_path() / ("taxlink-e2e-" + std::to_string(random()));
@@ -74,7 +74,7 @@ struct LineCase {
     const char* name;
     std::string arguments; // appended to the program as written
     bool quoteProgram;
-    std::string received;  // UTF-8, with the program as written in front
+    std::string received; // UTF-8, with the program as written in front
 };
 
 class CommandLineArrives : public LauncherEndToEnd,
@@ -96,12 +96,11 @@ TEST_P(CommandLineArrives, ByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineArrives,
-    ::testing::Values(
-        LineCase{"NoArguments", "", false, ""},
-        LineCase{"QuotedProgramAndOddSpacing", "   first  \"second  arg\" ", true,
-                 "   first  \"second  arg\" "},
-        LineCase{"DoubleByteFirstArgument", " \x95\x5C\x8E\xA6 \"a \x95\x5C\"", true,
-                 " \xE8\xA1\xA8\xE7\xA4\xBA \"a \xE8\xA1\xA8\""}),
+    ::testing::Values(LineCase{"NoArguments", "", false, ""},
+                      LineCase{"QuotedProgramAndOddSpacing", "   first  \"second  arg\" ", true,
+                               "   first  \"second  arg\" "},
+                      LineCase{"DoubleByteFirstArgument", " \x95\x5C\x8E\xA6 \"a \x95\x5C\"", true,
+                               " \xE8\xA1\xA8\xE7\xA4\xBA \"a \xE8\xA1\xA8\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct ExitCase {
@@ -163,23 +162,22 @@ TEST_P(CommandLineArrives, AsOneWindowsCommandLine) {
 const Environment kUtf8 = {{"LC_ALL", "C.UTF-8"}};
 const Environment kShiftJis = {{"LC_ALL", "ja_JP.SJIS"}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLineArrives,
-    ::testing::Values(
-        ArgumentsCase{"NoArguments", {}, "", kUtf8},
-        ArgumentsCase{"SpacesAndQuotes",
-                      {"first", "second  arg", "say \"hi\""},
-                      " first \"second  arg\" \"say \\\"hi\\\"\"",
-                      kUtf8},
-        ArgumentsCase{"DoubleByteUtf8",
-                      {"\xE8\xA1\xA8\xE7\xA4\xBA"},
-                      " \xE8\xA1\xA8\xE7\xA4\xBA",
-                      kUtf8},
-        ArgumentsCase{"DoubleByteCodePage932",
-                      {"\x95\x5C\x8E\xA6", "a\\b"},
-                      " \xE8\xA1\xA8\xE7\xA4\xBA a\\b",
-                      kShiftJis}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineArrives,
+                         ::testing::Values(ArgumentsCase{"NoArguments", {}, "", kUtf8},
+                                           ArgumentsCase{
+                                               "SpacesAndQuotes",
+                                               {"first", "second  arg", "say \"hi\""},
+                                               " first \"second  arg\" \"say \\\"hi\\\"\"",
+                                               kUtf8},
+                                           ArgumentsCase{"DoubleByteUtf8",
+                                                         {"\xE8\xA1\xA8\xE7\xA4\xBA"},
+                                                         " \xE8\xA1\xA8\xE7\xA4\xBA",
+                                                         kUtf8},
+                                           ArgumentsCase{"DoubleByteCodePage932",
+                                                         {"\x95\x5C\x8E\xA6", "a\\b"},
+                                                         " \xE8\xA1\xA8\xE7\xA4\xBA a\\b",
+                                                         kShiftJis}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct ExitCase {
     const char* name;
@@ -191,9 +189,8 @@ class ExitCodes : public LauncherEndToEnd, public ::testing::WithParamInterface<
 
 // The kernel keeps the low 8 bits of the engine's result.
 TEST_P(ExitCodes, CarryTheLow8BitsOfTheEnginesResult) {
-    const ChildResult result =
-        RunWithArguments({Program(), std::string("--exit-code=") + GetParam().requested},
-                         WithRecord());
+    const ChildResult result = RunWithArguments(
+        {Program(), std::string("--exit-code=") + GetParam().requested}, WithRecord());
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, GetParam().status);
 }
@@ -205,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExitCodes,
                                            ExitCase{"Above255", "256", 0}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(LauncherEndToEnd, WithoutTheEngineLibraryTheNoticeGoesToStderrAndTheProgramEndsWithMinusOne) {
+TEST_F(LauncherEndToEnd,
+       WithoutTheEngineLibraryTheNoticeGoesToStderrAndTheProgramEndsWithMinusOne) {
     const ChildResult result = RunWithArguments({ProgramWithoutEngine()}, WithRecord(kUtf8));
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 255);

@@ -1,5 +1,5 @@
-#include "text/HResultError.h"
 #include "text/MbString.h"
+#include "text/HResultError.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +44,14 @@ TEST_P(ReplaceBackslash, DoublesOnlyRealBackslashesOnCodePage932) {
     EXPECT_EQ(s, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplaceBackslash,
-    ::testing::Values(ReplaceCase{"Plain", "C:\\a\\b\\", "C:\\\\a\\\\b\\\\"},
-                      ReplaceCase{"TrailByte", "C:\\\x95\x5C\\x", "C:\\\\\x95\x5C\\\\x"},
-                      ReplaceCase{"TrailByteAtEnd", "\x95\x5C", "\x95\x5C"},
-                      ReplaceCase{"LoneLeadByteAtEnd", "a\\\x95", "a\\\\\x95"},
-                      ReplaceCase{"NoBackslash", "abc", "abc"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceBackslash,
+                         ::testing::Values(ReplaceCase{"Plain", "C:\\a\\b\\", "C:\\\\a\\\\b\\\\"},
+                                           ReplaceCase{"TrailByte", "C:\\\x95\x5C\\x",
+                                                       "C:\\\\\x95\x5C\\\\x"},
+                                           ReplaceCase{"TrailByteAtEnd", "\x95\x5C", "\x95\x5C"},
+                                           ReplaceCase{"LoneLeadByteAtEnd", "a\\\x95", "a\\\\\x95"},
+                                           ReplaceCase{"NoBackslash", "abc", "abc"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MbString, ReplaceOnASingleByteCodePageTreatsEveryByteAlike) {
     MbString s("\x95\x5C");
