@@ -1,0 +1,196 @@
+// IDate: one day of the proleptic Gregorian calendar from 1758-01-01 to 9999-12-31, held both as
+// a day number (the ordering key) and as year, month and day. Everything but SetToday is
+// constexpr, so the module constants are fixed at compile time and need no start-up code.
+#pragma once
+
+#include <cstdint>
+
+namespace taxlink {
+
+inline constexpr std::int32_t kFirstYear = 1758;
+inline constexpr std::int32_t kLastYear = 9999;
+// Day number of 9999-12-31; 0 is 1758-01-01 and also the empty date.
+inline constexpr std::int32_t kLastSerial = 3010327;
+
+constexpr bool IsValidDate(std::int32_t year, std::int32_t month, std::int32_t day) noexcept {
+    return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 &&
+           day <= 31;
+}
+
+constexpr bool IsLeapYear(std::uint32_t year) noexcept {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// Days in the months before `month` (1 to 12) of `year`; 0 for a month outside that range.
+constexpr std::int32_t DaysBeforeMonth(std::int32_t year, std::int32_t month) noexcept {
+    constexpr std::int32_t kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    if (month < 1 || month > 12)
+        return 0;
+    const bool leap = IsLeapYear(static_cast<std::uint32_t>(year));
+    return kBefore[month - 1] + (leap && month > 2 ? 1 : 0);
+}
+
+// Day number of January 1 of `year`. The leap-day divisions take year - 1 as unsigned, and the
+// whole sum wraps as unsigned, so no input is undefined; only years 1 and up are meaningful.
+constexpr std::int32_t YearStartSerial(std::int32_t year) noexcept {
+    const auto y = static_cast<std::uint32_t>(year);
+    const std::uint32_t before = y - 1u;
+    return static_cast<std::int32_t>(365u * y + before / 4u - before / 100u + before / 400u -
+                                     642096u);
+}
+
+namespace date_detail {
+
+struct Civil {
+    std::int32_t year;
+    std::int32_t month;
+    std::int32_t day;
+};
+
+// Length of a month from 1 to 12, February by the year.
+constexpr std::int32_t DaysInMonth(std::int32_t year, std::int32_t month) noexcept {
+    constexpr std::int32_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return kMonthDays[month - 1] +
+           (month == 2 && IsLeapYear(static_cast<std::uint32_t>(year)) ? 1 : 0);
+}
+
+// Days from 0000-03-01 to 1758-01-01: counting from March keeps the leap day at the end of the
+// computational year, and the offset keeps every day number of the range non-negative.
+inline constexpr std::uint32_t kMarchEpochOffset = 642037;
+
+// Day number to calendar date without loops or table look-ups: Euclidean affine functions
+// (divisions by constants become multiplications), exact for day numbers 0 to 3010327.
+constexpr Civil CivilOfSerial(std::int32_t serial) noexcept {
+    const std::uint32_t n = static_cast<std::uint32_t>(serial) + kMarchEpochOffset;
+    const std::uint32_t n1 = 4u * n + 3u;
+    const std::uint32_t century = n1 / 146097u;
+    const std::uint32_t dayOfCentury = n1 % 146097u / 4u;
+    const std::uint64_t p2 = std::uint64_t{2939745u} * (4u * dayOfCentury + 3u);
+    const auto yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
+    const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745u / 4u;
+    const std::uint32_t n3 = 2141u * dayOfYear + 197913u;
+    const std::uint32_t month = n3 >> 16;
+    const std::uint32_t day = (n3 & 0xFFFFu) / 2141u + 1u;
+    const bool januaryOrFebruary = dayOfYear >= 306u;
+    return {
+        static_cast<std::int32_t>(100u * century + yearOfCentury + (januaryOrFebruary ? 1u : 0u)),
+        static_cast<std::int32_t>(januaryOrFebruary ? month - 12u : month),
+        static_cast<std::int32_t>(day)};
+}
+
+} // namespace date_detail
+
+// Calendar year of a day number from 0 to 3010327.
+constexpr std::int32_t YearOfSerial(std::int32_t serial) noexcept {
+    return date_detail::CivilOfSerial(serial).year;
+}
+
+// Month of a day number, given its year. A day before the year gives January and one after it
+// December, as a walk over the twelve month lengths would.
+constexpr std::int32_t MonthOfSerial(std::int32_t serial, std::int32_t year) noexcept {
+    const std::int64_t d = std::int64_t{serial} - YearStartSerial(year);
+    const std::int64_t february = IsLeapYear(static_cast<std::uint32_t>(year)) ? 29 : 28;
+    if (d < 31)
+        return 1;
+    if (d < 31 + february)
+        return 2;
+    const std::int64_t sinceMarch = d - 31 - february;
+    if (sinceMarch >= 306)
+        return 12;
+    return static_cast<std::int32_t>((5 * sinceMarch + 2) / 153 + 3);
+}
+
+// Day of month of a day number, given its year and month.
+constexpr std::int32_t DayOfSerial(std::int32_t serial, std::int32_t year,
+                                   std::int32_t month) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(serial) -
+                                     static_cast<std::uint32_t>(YearStartSerial(year)) -
+                                     static_cast<std::uint32_t>(DaysBeforeMonth(year, month)) + 1u);
+}
+
+class IDate {
+  public:
+    std::int32_t serial = 0;
+    std::int32_t year = kFirstYear;
+    std::int32_t month = 1;
+    std::int32_t day = 1;
+    // The stored date is not the one asked for (rolled over, or empty because out of range).
+    bool adjusted = false;
+
+    // A day number outside 0 to 3010327 has no date in the range: it gives the empty date with
+    // `adjusted` set.
+    constexpr explicit IDate(std::int32_t serialNumber) noexcept : serial(serialNumber) {
+        if (serialNumber < 0 || serialNumber > kLastSerial) {
+            SetEmpty();
+            return;
+        }
+        UpdateFields();
+    }
+
+    constexpr IDate(std::int32_t y, std::int32_t m, std::int32_t d) noexcept { SetDate(y, m, d); }
+
+    // Months below 1 wrap into the previous year once (0 is December, -11 January); months above
+    // 12 carry whole years forward. A day past the end of its month (up to 31) rolls over into
+    // the next month and sets `adjusted`; anything out of range gives the empty date with
+    // `adjusted` set.
+    constexpr void SetDate(std::int32_t y, std::int32_t m, std::int32_t d) noexcept {
+        // 64 bits, so that wrapping a month never overflows the year.
+        std::int64_t wrappedYear = y;
+        std::int64_t wrappedMonth = m;
+        if (wrappedMonth <= 0) {
+            wrappedMonth += 12;
+            wrappedYear -= 1;
+        } else if (wrappedMonth > 12) {
+            wrappedYear += (wrappedMonth - 1) / 12;
+            wrappedMonth = (wrappedMonth - 1) % 12 + 1;
+        }
+        if (wrappedYear < kFirstYear || wrappedYear > kLastYear ||
+            !IsValidDate(static_cast<std::int32_t>(wrappedYear),
+                         static_cast<std::int32_t>(wrappedMonth), d)) {
+            SetEmpty();
+            return;
+        }
+        const auto yy = static_cast<std::int32_t>(wrappedYear);
+        const auto mm = static_cast<std::int32_t>(wrappedMonth);
+        const std::int32_t number = YearStartSerial(yy) + DaysBeforeMonth(yy, mm) + d - 1;
+        if (static_cast<std::uint32_t>(number) > static_cast<std::uint32_t>(kLastSerial)) {
+            SetEmpty();
+            return;
+        }
+        serial = number;
+        // A day within its month is already the calendar date of the number just computed.
+        if (d <= date_detail::DaysInMonth(yy, mm)) {
+            year = yy;
+            month = mm;
+            day = d;
+            adjusted = false;
+            return;
+        }
+        UpdateFields();
+        adjusted = year != yy || month != mm || day != d;
+    }
+
+    // Sets the current local date. When the clock cannot be read the date becomes empty with
+    // `adjusted` set.
+    void SetToday() noexcept;
+
+  private:
+    constexpr void UpdateFields() noexcept {
+        const date_detail::Civil civil = date_detail::CivilOfSerial(serial);
+        year = civil.year;
+        month = civil.month;
+        day = civil.day;
+    }
+
+    constexpr void SetEmpty() noexcept {
+        serial = 0;
+        year = kFirstYear;
+        month = 1;
+        day = 1;
+        adjusted = true;
+    }
+};
+
+inline constexpr IDate kDate20191001{2019, 10, 1};
+
+} // namespace taxlink
