@@ -1,0 +1,38 @@
+// The process's logging bootstrap, the entry's first step: the override file when the log
+// root holds one, else a properties file written afresh for the running module; either is
+// handed to log4cxx once. No failure here changes the launcher's course or is shown.
+#pragma once
+
+#include "logging/LogConfigurator.h"
+#include "platform/FileSystem.h"
+#include "platform/LogPlatform.h"
+#include "platform/Text.h"
+#include "text/MbString.h"
+
+#include <cstdint>
+
+namespace taxlink {
+
+struct LoggingServices {
+    LogPlatformApi& platform;
+    FileSystemApi& fileSystem;
+    TextApi& text;
+    LogConfigurator& configurator;
+};
+
+LoggingServices NativeLoggingServices();
+
+// Takes the module name from the running executable and configures for version 1.0.0.0.
+void SetupProcessLogging(const LoggingServices& services = NativeLoggingServices());
+
+void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::int32_t version2,
+                      std::int32_t version3, std::int32_t version4,
+                      const LoggingServices& services = NativeLoggingServices());
+
+// Writes the generated file for today under `logRoot` and gives its path, written or not.
+MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
+                            std::int32_t version1, std::int32_t version2, std::int32_t version3,
+                            std::int32_t version4,
+                            const LoggingServices& services = NativeLoggingServices());
+
+} // namespace taxlink

@@ -1,0 +1,70 @@
+#include "platform/LogPlatform.h"
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace taxlink::posix {
+
+namespace {
+
+bool WriteAll(int fd, std::string_view content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+class PosixLogPlatform final : public LogPlatformApi {
+public:
+    std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) override {
+        if (!buffer || size == 0)
+            return 0;
+        const ssize_t n = readlink("/proc/self/exe", buffer, size);
+        if (n <= 0 || static_cast<std::uint32_t>(n) >= size) {
+            buffer[0] = '\0';
+            return 0;
+        }
+        buffer[n] = '\0';
+        return static_cast<std::uint32_t>(n);
+    }
+
+    void UseUserLocale() override { std::setlocale(LC_ALL, ""); }
+
+    bool ReplaceFileContent(const char* path, std::string_view content) override {
+        static std::atomic<unsigned> sequence{0};
+        const std::string temporary = std::string(path) + "." + std::to_string(getpid()) + "." +
+                                      std::to_string(sequence++) + ".tmp";
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        const bool written = WriteAll(fd, content);
+        if (close(fd) != 0 || !written || rename(temporary.c_str(), path) != 0) {
+            unlink(temporary.c_str());
+            return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+} // namespace taxlink::posix
+
+namespace taxlink::native {
+LogPlatformApi& LogPlatform() {
+    static posix::PosixLogPlatform platform;
+    return platform;
+}
+} // namespace taxlink::native
