@@ -24,9 +24,16 @@ APRUTIL_VERSION=${APRUTIL_VERSION:-1.6.3-1+deb12u1}
 LOG4CXX_VERSION=${LOG4CXX_VERSION:-1.5.0-1}
 readonly LOG4CXX_SUITE=unstable
 
-# How log4cxx decodes narrow (char) strings: through the C runtime's current
-# locale, so text in the process's ANSI code page (CP932 on the target) is
-# read correctly once the program has called setlocale(LC_ALL, "").
+# Narrow (char) strings are in the process's ANSI code page (CP932 on the
+# target; the program calls setlocale(LC_ALL, "") first).  log4cxx decodes
+# them only when its internal strings are not UTF-8 - with LOG4CXX_CHAR=utf-8
+# a char message is taken as UTF-8 whatever the charset says - so strings are
+# wchar_t inside, and "locale" decodes with the C runtime's current locale.
+# log4cxx would pick an mbsrtowcs-based decoder for that, but mingw's
+# mbsrtowcs counts its limit in bytes rather than characters, and log4cxx's
+# chunking then garbles double-byte text past 127 characters; HAS_MBSRTOWCS=0
+# makes it use its mbrtowc one-character-at-a-time decoder instead.
+readonly LOG4CXX_CHAR=wchar_t
 readonly LOG4CXX_CHARSET=locale
 
 readonly HOST_PACKAGES=(
@@ -88,7 +95,7 @@ expected_stamp() {
     printf 'apr=%s\n' "$APR_VERSION"
     printf 'apr-util=%s\n' "$APRUTIL_VERSION"
     printf 'log4cxx=%s (%s)\n' "$LOG4CXX_VERSION" "$LOG4CXX_SUITE"
-    printf 'log4cxx-charset=%s\n' "$LOG4CXX_CHARSET"
+    printf 'log4cxx-char=%s charset=%s decoder=mbrtowc\n' "$LOG4CXX_CHAR" "$LOG4CXX_CHARSET"
     printf 'compiler=g++-mingw-w64-x86-64-posix %s\n' "$(compiler_pkg_version)"
     printf 'recipe=%s\n' "$(cat -- "${BASH_SOURCE[0]}" "$TOOLCHAIN" | sha256sum | cut -c1-16)"
 }
@@ -316,6 +323,24 @@ patch_sources() {
     if grep -rq 'Heapapi\.h' log4cxx/src/main; then
         echo "an include of Heapapi.h is left"; return 1
     fi
+
+    # With wchar_t strings inside, log4cxx still needs a per-thread char
+    # stream for its char API where thread_local is off (as for mingw), but
+    # only declares one when its strings are char.  Declare it always; for
+    # char builds nothing changes.
+    local f
+    for f in log4cxx/src/main/include/log4cxx/helpers/threadspecificdata.h \
+             log4cxx/src/main/cpp/threadspecificdata.cpp; do
+        sed -i \
+            -e 's/^#if !LOG4CXX_LOGCHAR_IS_UNICHAR && !LOG4CXX_LOGCHAR_IS_WCHAR$/#if 1/' \
+            -e 's/basic_ostringstream<logchar>\(.*\)getStream(const logchar&)/basic_ostringstream<char>\1getStream(const char\&)/' \
+            -e 's/basic_ostringstream<logchar> logchar_stringstream;/basic_ostringstream<char> logchar_stringstream;/' \
+            "$f"
+        if grep -q 'LOGCHAR_IS_UNICHAR && !LOG4CXX_LOGCHAR_IS_WCHAR\|getStream(const logchar&)' "$f" \
+            || ! grep -q 'getStream(const char&)' "$f"; then
+            echo "$f: the char stream fix no longer applies; check this log4cxx version"; return 1
+        fi
+    done
 }
 
 readonly CC_X=$TRIPLET-gcc-posix
@@ -393,9 +418,15 @@ build_log4cxx() {
     export PKG_CONFIG_PATH=
     # APR, APR-util and expat go into the DLL statically, and so do the GCC
     # runtimes (-static picks winpthread's archive too): the DLL then needs
-    # nothing but Windows' own DLLs.  The apr-1-config route of log4cxx's
+    # nothing but Windows' own DLLs.  log4cxx marks no exports for mingw, so
+    # ld exports every symbol it links; --exclude-libs keeps the static
+    # libraries' symbols out, or programs linking the DLL would get a second
+    # _Unwind_Resume and the like.  (Not "ALL": CMake hands log4cxx's own
+    # objects to ld as an archive too.)  The apr-1-config route of log4cxx's
     # FindAPR would add -lpthread instead of Winsock for a static APR, so it
     # is pointed at nothing and the library search is used instead.
+    local static_libs=libapr-1.a:libaprutil-1.a:libexpat.a
+    static_libs+=:libstdc++.a:libsupc++.a:libgcc.a:libgcc_eh.a:libwinpthread.a:libpthread.a
     cmake -S "$WORK_DIR/src/log4cxx" -B "$b" "${cmake_common[@]}" \
         -DBUILD_SHARED_LIBS=ON -DAPR_STATIC=ON -DAPU_STATIC=ON \
         -DAPR_CONFIG_EXECUTABLE=/nonexistent/apr-1-config \
@@ -403,8 +434,8 @@ build_log4cxx() {
         -DBUILD_TESTING=OFF -DBUILD_EXAMPLES=OFF -DBUILD_FUZZERS=OFF -DBUILD_SITE=OFF \
         -DLOG4CXX_NETWORKING_SUPPORT=OFF -DENABLE_FMT_LAYOUT=OFF \
         -DLOG4CXX_ENABLE_ODBC=OFF -DLOG4CXX_ENABLE_ESMTP=OFF -DLOG4CXX_QT_SUPPORT=OFF \
-        -DLOG4CXX_CHARSET="$LOG4CXX_CHARSET" \
-        -DCMAKE_SHARED_LINKER_FLAGS="-static-libgcc -static-libstdc++ -static"
+        -DLOG4CXX_CHAR="$LOG4CXX_CHAR" -DLOG4CXX_CHARSET="$LOG4CXX_CHARSET" -DHAS_MBSRTOWCS=0 \
+        -DCMAKE_SHARED_LINKER_FLAGS="-static-libgcc -static-libstdc++ -static -Wl,--exclude-libs,$static_libs"
     cmake --build "$b" -j "$JOBS"
     cmake --install "$b"
 }
