@@ -14,6 +14,7 @@ TOOLCHAIN=$HERE/../mingw-toolchain.cmake
 fail() { echo "smoke: FAIL: $*" >&2; exit 1; }
 
 command -v wine >/dev/null || fail "wine is not installed (apt-get install wine wine64)"
+command -v xxd >/dev/null || fail "xxd is not installed"
 if ! locale -a | grep -qix 'ja_JP\.utf8'; then
     [[ $(id -u) -eq 0 ]] || fail "locale ja_JP.UTF-8 is missing"
     localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
@@ -23,7 +24,8 @@ TMP=$(mktemp -d)
 export HOME=$TMP/home WINEPREFIX=$TMP/wine WINEDEBUG=-all
 # No Mono/Gecko install prompts while the prefix is made.
 export WINEDLLOVERRIDES='mscoree,mshtml='
-unset DISPLAY
+# LANG alone picks the locale, and with it wine's ANSI code page.
+unset DISPLAY LC_ALL LC_CTYPE LANGUAGE
 mkdir -p -- "$HOME"
 cleanup() {
     if [[ -d $WINEPREFIX ]]; then wineserver -k 2>/dev/null || true; fi
