@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Com.h"
+#include "platform/FileSystem.h"
 #include "platform/Notice.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
@@ -13,5 +14,6 @@ ComApi& Com();
 TextApi& Text();
 ResourceApi& Resources();
 NoticeApi& Notice();
+FileSystemApi& FileSystem();
 
 } // namespace taxlink::native

@@ -1,0 +1,111 @@
+#include "filesystem/Folders.h"
+
+#include "filesystem/FileFind.h"
+#include "filesystem/MbText.h"
+#include "filesystem/SplitPath.h"
+
+namespace taxlink {
+
+namespace {
+
+constexpr char kSpecialFolderLibrary[] = "shfolder.dll";
+constexpr char kFolderPathFunction[] = "SHGetFolderPathA";
+
+bool FolderPathAttempt(FileSystemApi& fileSystem, FunctionHandle function, std::int32_t folder,
+                       std::uint32_t type, char* buffer) {
+    return Succeeded(fileSystem.CallFolderPath(function, folder, type, buffer)) &&
+           buffer[0] != '\0';
+}
+
+// The text without one trailing separator of the style (a trail byte never counts as one).
+MbString WithoutTrailingSeparator(const MbString& text, PathStyle style) {
+    for (const char separator : {'\\', '/'}) {
+        if (separator == '\\' && style != PathStyle::Windows)
+            continue;
+        const std::int32_t last = FindLastChar(text.View(), separator);
+        if (last >= 0 && last == static_cast<std::int32_t>(text.Length()) - 1)
+            return SafeLeft(text.View(), last);
+    }
+    return text;
+}
+
+// The parent without its trailing separators; the folder part keeps its first byte, so a root
+// stays a root.
+MbString ParentOf(const ISplitPath& split, PathStyle style) {
+    const MbString drive(split.drive);
+    MbString parent = MbString(drive).Append(split.dir);
+    while (parent.Length() > drive.Length() + 1) {
+        MbString shorter = WithoutTrailingSeparator(parent, style);
+        if (shorter.Length() == parent.Length())
+            break;
+        parent = std::move(shorter);
+    }
+    return parent;
+}
+
+bool IsUsableParent(const MbString& parent, FileSystemApi& fileSystem) {
+    IFileFind finder(fileSystem);
+    if (finder.StartSearch(parent.CStr())) {
+        finder.Advance();
+        return finder.HasAttributes(kAttributeDirectory);
+    }
+    return CreateFolderTree(parent.CStr(), fileSystem);
+}
+
+} // namespace
+
+bool GetSpecialFolder(char* buffer, std::int32_t folderId, bool retry, FileSystemApi& fileSystem) {
+    buffer[0] = '\0';
+    fileSystem.SetLibraryFolder("");
+    const LibraryHandle library = fileSystem.OpenLibrary(kSpecialFolderLibrary);
+    if (!library)
+        return false;
+    const FunctionHandle function = fileSystem.LibraryFunction(library, kFolderPathFunction);
+    if (!function) {
+        fileSystem.CloseLibrary(library);
+        return false;
+    }
+    bool found = FolderPathAttempt(fileSystem, function, folderId, kFolderTypeCurrent, buffer);
+    if (!found && retry)
+        found = FolderPathAttempt(fileSystem, function, folderId | kCsidlFlagCreate,
+                                  kFolderTypeDefault, buffer);
+    fileSystem.CloseLibrary(library);
+    if (!found)
+        buffer[0] = '\0'; // callers rely on an empty text after a failed lookup
+    return found;
+}
+
+bool GetDocumentsFolder(char* buffer, FileSystemApi& fileSystem) {
+    return GetSpecialFolder(buffer, kCsidlPersonal, true, fileSystem);
+}
+
+bool PathExists(const char* path, FileSystemApi& fileSystem) {
+    IFileFind finder(fileSystem);
+    const bool found = finder.StartSearch(path);
+    finder.CloseSearch();
+    return found;
+}
+
+bool CreateFolder(const char* path, FileSystemApi& fileSystem) {
+    return fileSystem.MakeFolder(path ? path : "");
+}
+
+bool CreateFolderTree(const char* path, FileSystemApi& fileSystem) {
+    const PathStyle style = fileSystem.Style();
+    const MbString whole(path);
+    const MbString s = WithoutTrailingSeparator(whole, style);
+    const ISplitPath split(s.CStr(), style);
+    if (MbString(split.dir).Length() < 2)
+        return CreateFolder(whole.CStr(), fileSystem);
+
+    const MbString parent = ParentOf(split, style);
+    // Each level must be shorter than the one before, or the recursion would never end (a parent
+    // that splits into itself again).
+    if (parent.Length() >= s.Length())
+        return false;
+    if (!IsUsableParent(parent, fileSystem))
+        return false;
+    return CreateFolder(whole.CStr(), fileSystem);
+}
+
+} // namespace taxlink

@@ -1,0 +1,35 @@
+// Folder operations over zero-terminated multibyte paths: the user's special folders, the
+// existence test, and folder creation with missing parents.
+#pragma once
+
+#include "platform/FileSystem.h"
+#include "platform/Native.h"
+
+#include <cstdint>
+
+namespace taxlink {
+
+// Fills `buffer` (the caller's, at least 260 bytes; no more are written) with the path of the
+// special folder `folderId`. The special-folder library is loaded and unloaded on every call,
+// with the current folder taken off the library search path for the rest of the process. With
+// `retry`, a folder that is missing is asked for again at its default place and created. On
+// false the buffer holds an empty text.
+bool GetSpecialFolder(char* buffer, std::int32_t folderId, bool retry,
+                      FileSystemApi& fileSystem = native::FileSystem());
+
+// The user's documents folder, created when it is missing.
+bool GetDocumentsFolder(char* buffer, FileSystemApi& fileSystem = native::FileSystem());
+
+// Whether a file or folder matches `path` (wildcards allowed). On false the thread's error code
+// gives the platform's reason.
+bool PathExists(const char* path, FileSystemApi& fileSystem = native::FileSystem());
+
+// Creates one folder; true when this call created it.
+bool CreateFolder(const char* path, FileSystemApi& fileSystem = native::FileSystem());
+
+// Creates a folder together with its missing parents, from the top down; `path` may end in one
+// separator. True when the folder itself was created by this call, so false for a folder that
+// exists already. Parents created before a later failure remain.
+bool CreateFolderTree(const char* path, FileSystemApi& fileSystem = native::FileSystem());
+
+} // namespace taxlink

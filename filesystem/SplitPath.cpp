@@ -1,0 +1,111 @@
+#include "filesystem/SplitPath.h"
+
+#include "filesystem/MbText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace taxlink {
+
+namespace {
+
+enum Slot { kPath, kDrive, kServer, kDir, kFname, kExt, kFolderPath, kFileName };
+
+std::array<std::unique_ptr<char[]>, 8> AllocateBuffers() {
+    std::array<std::unique_ptr<char[]>, 8> buffers;
+    for (std::size_t slot = 0; slot < buffers.size(); ++slot) {
+        const bool wide = slot == kPath || slot == kFolderPath || slot == kFileName;
+        buffers[slot] = std::make_unique<char[]>(wide ? kSplitPathBytes : kSplitPartBytes);
+    }
+    return buffers;
+}
+
+// The last position after which the folder part ends, or -1.
+std::int32_t LastSeparator(std::string_view text, PathStyle style, const LeadByteTable& leadBytes) {
+    std::int32_t last = FindLastChar(text, '/', leadBytes);
+    if (style == PathStyle::Windows)
+        last = std::max(last, FindLastChar(text, '\\', leadBytes));
+    return last;
+}
+
+} // namespace
+
+bool SplitPathParts(std::string_view path, PathParts& parts, PathStyle style,
+                    const LeadByteTable& leadBytes, std::size_t partLimit) {
+    parts = PathParts{};
+    std::string_view rest = path;
+    PathParts found;
+    if (style == PathStyle::Windows && rest.size() >= 2 && rest[1] == ':' &&
+        !leadBytes.IsLead(rest[0])) {
+        found.drive = rest.substr(0, 2);
+        rest.remove_prefix(2);
+    }
+    const std::int32_t separator = LastSeparator(rest, style, leadBytes);
+    if (separator >= 0) {
+        found.dir = rest.substr(0, static_cast<std::size_t>(separator) + 1);
+        rest.remove_prefix(found.dir.size());
+    }
+    const std::int32_t dot = FindLastChar(rest, '.', leadBytes);
+    found.fname = dot >= 0 ? rest.substr(0, static_cast<std::size_t>(dot)) : rest;
+    found.ext = dot >= 0 ? rest.substr(static_cast<std::size_t>(dot)) : std::string_view();
+    if (found.dir.size() > partLimit || found.fname.size() > partLimit ||
+        found.ext.size() > partLimit)
+        return false;
+    parts = found;
+    return true;
+}
+
+ISplitPath::ISplitPath(const char* text, PathStyle style, const LeadByteTable& leadBytes)
+    : buffers_(AllocateBuffers()), path(buffers_[kPath].get()), drive(buffers_[kDrive].get()),
+      server(buffers_[kServer].get()), dir(buffers_[kDir].get()), fname(buffers_[kFname].get()),
+      ext(buffers_[kExt].get()), folderPath(buffers_[kFolderPath].get()),
+      fileName(buffers_[kFileName].get()) {
+    if (text)
+        Split(text, style, leadBytes);
+}
+
+ISplitPath::~ISplitPath() = default;
+
+void ISplitPath::Split(const char* text, PathStyle style, const LeadByteTable& leadBytes) {
+    char* const pathOut = buffers_[kPath].get();
+    char* const driveOut = buffers_[kDrive].get();
+    char* const serverOut = buffers_[kServer].get();
+    char* const dirOut = buffers_[kDir].get();
+    const std::size_t pathLimit = kSplitPathBytes - 1;
+    const std::size_t partLimit = kSplitPartBytes - 1;
+
+    CopyBounded(pathOut, std::string_view(text, strnlen(text, pathLimit + 1)), pathLimit,
+                leadBytes);
+    PathParts parts;
+    if (!SplitPathParts(pathOut, parts, style, leadBytes, kSplitPartLimit))
+        return;
+    CopyBounded(driveOut, parts.drive, partLimit, leadBytes);
+    CopyBounded(dirOut, parts.dir, partLimit, leadBytes);
+    CopyBounded(buffers_[kFname].get(), parts.fname, partLimit, leadBytes);
+    CopyBounded(buffers_[kExt].get(), parts.ext, partLimit, leadBytes);
+
+    // A network path: only backslashes make one, and only in Windows style.
+    if (style == PathStyle::Windows && parts.drive.empty() &&
+        CompareBounded(parts.dir, "\\\\", 2) == 0) {
+        char copy[kSplitPartBytes] = {};
+        const std::size_t length = CopyBounded(copy, parts.dir, partLimit, leadBytes);
+        const std::string_view whole(copy, length);
+        CutAt(dirOut, 0);
+        if (CharCount(whole, leadBytes) > 2) {
+            const std::int32_t found = FindFirstChar(whole.substr(2), '\\', leadBytes);
+            const std::size_t k = found >= 0 ? static_cast<std::size_t>(found) + 2 : length;
+            CopyBounded(serverOut, whole.substr(2, k - 2), partLimit, leadBytes);
+            CopyBounded(driveOut, whole.substr(0, k), partLimit, leadBytes);
+            CopyBounded(dirOut, whole.substr(k), partLimit, leadBytes);
+        }
+    }
+
+    const auto join = [&](char* out, const char* first, const char* second) {
+        const std::size_t firstLength = CopyBounded(out, first, pathLimit, leadBytes);
+        CopyBounded(out + firstLength, second, pathLimit - firstLength, leadBytes);
+    };
+    join(buffers_[kFolderPath].get(), driveOut, dirOut);
+    join(buffers_[kFileName].get(), buffers_[kFname].get(), buffers_[kExt].get());
+}
+
+} // namespace taxlink

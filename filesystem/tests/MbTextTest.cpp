@@ -1,0 +1,2 @@
+#include "filesystem/MbText.h"
+#include <gtest/gtest.h>

@@ -1,0 +1,211 @@
+#include "platform/Unix/DirectorySearch.h"
+
+#include "platform/Unix/FileTimes.h"
+#include "platform/Unix/LastError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+
+namespace taxlink::posix {
+
+namespace {
+
+constexpr unsigned kStatMask = STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+
+struct DirectorySearch {
+    DIR* dir = nullptr; // none for a search for one name
+    std::string pattern;
+    CharacterWidths widths;
+    int dotsPending = 0; // the "." and ".." entries still to be reported
+};
+
+bool HasWildcards(std::string_view name) {
+    return name.find_first_of("*?") != name.npos;
+}
+
+FileTime TimeOf(const statx_timestamp& time) {
+    return FileTimeFromUnix(time.tv_sec, time.tv_nsec);
+}
+
+// Fills the record from the entry's status: a link is reported as what it points to, a broken
+// link as itself.
+bool FillRecord(int folder, const char* name, FindRecord& record) {
+    struct statx status;
+    if (statx(folder, name, AT_STATX_SYNC_AS_STAT, kStatMask, &status) != 0 &&
+        statx(folder, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kStatMask, &status) != 0)
+        return false;
+    const bool isFolder = S_ISDIR(status.stx_mode);
+    record.attributes = isFolder ? kAttributeDirectory : kAttributeArchive;
+    if ((status.stx_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        record.attributes |= kAttributeReadOnly;
+    record.lastAccessTime = TimeOf(status.stx_atime);
+    record.lastWriteTime = TimeOf(status.stx_mtime);
+    // Without a birth time the last write is the best bound: nothing is written before it exists.
+    record.creationTime =
+        (status.stx_mask & STATX_BTIME) ? TimeOf(status.stx_btime) : record.lastWriteTime;
+    const std::size_t length = strnlen(name, sizeof record.name - 1);
+    std::memcpy(record.name, name, length);
+    record.name[length] = '\0';
+    return true;
+}
+
+bool IsRoot(const char* folder) {
+    struct stat root, here;
+    return stat("/", &root) == 0 && stat(folder, &here) == 0 && root.st_dev == here.st_dev &&
+           root.st_ino == here.st_ino;
+}
+
+// Why a name could not be found: its folder is there or not.
+std::uint32_t MissingNameError(int error, const std::string& folder) {
+    if (error != ENOENT)
+        return error == ENOTDIR ? kErrorPathNotFound : ErrorFromErrno(error);
+    struct stat status;
+    return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? kErrorFileNotFound
+                                                                         : kErrorPathNotFound;
+}
+
+bool NextMatch(DirectorySearch& search, FindRecord& record) {
+    const auto matches = [&](const char* name) {
+        return search.pattern == "*.*" || MatchesWildcards(search.pattern, name, search.widths);
+    };
+    const int folder = dirfd(search.dir);
+    while (search.dotsPending > 0) {
+        const char* name = search.dotsPending-- == 2 ? "." : "..";
+        if (matches(name) && FillRecord(folder, name, record))
+            return true;
+    }
+    while (const dirent* entry = readdir(search.dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        // An entry removed since it was listed is passed over.
+        if (matches(name) && FillRecord(folder, name, record))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::size_t CharacterWidths::At(std::string_view text, std::size_t position) const {
+    const auto byte = static_cast<unsigned char>(text[position]);
+    std::size_t width = 1;
+    if (leadBytes.IsLead(byte))
+        width = 2;
+    else if (utf8 && byte >= 0xC0)
+        width = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    return std::min(width, text.size() - position);
+}
+
+bool MatchesWildcards(std::string_view pattern, std::string_view name,
+                      const CharacterWidths& widths) {
+    std::size_t p = 0, n = 0;
+    std::size_t starPattern = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starPattern = ++p;
+            starName = n;
+            continue;
+        }
+        if (p < pattern.size()) {
+            if (pattern[p] == '?') {
+                ++p;
+                n += widths.At(name, n);
+                continue;
+            }
+            const std::size_t width = widths.At(pattern, p);
+            if (name.substr(n, width) == pattern.substr(p, width)) {
+                p += width;
+                n += width;
+                continue;
+            }
+        }
+        if (starPattern == std::string_view::npos)
+            return false;
+        // Let the last star take one more character and try again from there.
+        starName += widths.At(name, starName);
+        n = starName;
+        p = starPattern;
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+SearchHandle FindFirstEntry(const char* pattern, FindRecord& record,
+                            const CharacterWidths& widths) {
+    const std::string_view text(pattern);
+    if (text.empty()) {
+        SetThreadError(kErrorPathNotFound);
+        return nullptr;
+    }
+    const std::size_t slash = text.rfind('/');
+    const std::string folder = slash == text.npos ? std::string(".")
+                               : slash == 0       ? std::string("/")
+                                                  : std::string(text.substr(0, slash));
+    const std::string_view name = slash == text.npos ? text : text.substr(slash + 1);
+    if (name.empty()) {
+        SetThreadError(kErrorFileNotFound);
+        return nullptr;
+    }
+
+    auto* search = new (std::nothrow) DirectorySearch{nullptr, std::string(name), widths, 0};
+    if (!search) {
+        SetThreadError(kErrorNotEnoughMemory);
+        return nullptr;
+    }
+    if (!HasWildcards(name)) {
+        if (!FillRecord(AT_FDCWD, pattern, record)) {
+            SetThreadError(MissingNameError(errno, folder));
+            delete search;
+            return nullptr;
+        }
+        // The record carries the name as asked for, not the whole pattern.
+        const std::size_t length = std::min(name.size(), sizeof record.name - 1);
+        std::memcpy(record.name, name.data(), length);
+        record.name[length] = '\0';
+        return reinterpret_cast<SearchHandle>(search);
+    }
+
+    search->dir = opendir(folder.c_str());
+    if (!search->dir) {
+        const int error = errno;
+        SetThreadError(error == ENOENT || error == ENOTDIR ? kErrorPathNotFound
+                                                           : ErrorFromErrno(error));
+        delete search;
+        return nullptr;
+    }
+    search->dotsPending = IsRoot(folder.c_str()) ? 0 : 2;
+    if (!NextMatch(*search, record)) {
+        EndSearch(reinterpret_cast<SearchHandle>(search));
+        SetThreadError(kErrorFileNotFound);
+        return nullptr;
+    }
+    return reinterpret_cast<SearchHandle>(search);
+}
+
+bool FindNextEntry(SearchHandle handle, FindRecord& record) {
+    auto* search = reinterpret_cast<DirectorySearch*>(handle);
+    if (!search || !search->dir || !NextMatch(*search, record)) {
+        SetThreadError(kErrorNoMoreFiles);
+        return false;
+    }
+    return true;
+}
+
+void EndSearch(SearchHandle handle) {
+    auto* search = reinterpret_cast<DirectorySearch*>(handle);
+    if (!search)
+        return;
+    if (search->dir)
+        closedir(search->dir);
+    delete search;
+}
+
+} // namespace taxlink::posix

@@ -1,0 +1,32 @@
+// Directory search on Linux with the semantics of the Windows find functions: the last
+// component of the pattern is matched with the '*' and '?' wildcards ("*.*" matching every
+// name), a name without wildcards finds that one entry, and "." and ".." come first as folders,
+// except at the root, as Windows lists them. Names are compared byte for byte, as the Linux file
+// system tells them apart.
+#pragma once
+
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+
+#include <string_view>
+
+namespace taxlink::posix {
+
+// How wide the character at a position of a name is: by the lead-byte table, or by UTF-8 when
+// the code set is UTF-8 (its table has no lead bytes).
+struct CharacterWidths {
+    const LeadByteTable& leadBytes;
+    bool utf8;
+
+    std::size_t At(std::string_view text, std::size_t position) const;
+};
+
+bool MatchesWildcards(std::string_view pattern, std::string_view name,
+                      const CharacterWidths& widths);
+
+// The Windows-style find functions; the error code goes to the thread's error (ThreadError).
+SearchHandle FindFirstEntry(const char* pattern, FindRecord& record, const CharacterWidths& widths);
+bool FindNextEntry(SearchHandle search, FindRecord& record);
+void EndSearch(SearchHandle search);
+
+} // namespace taxlink::posix

@@ -1,0 +1,116 @@
+// The file-system seam on Win32 and the C runtime.
+#include "platform/Native.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace taxlink::windows {
+
+namespace {
+
+// SHGetFolderPathA's signature; the function is reached through GetProcAddress only.
+using FolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+
+FileTime FromWin32(const FILETIME& time) {
+    return {time.dwLowDateTime, time.dwHighDateTime};
+}
+FILETIME ToWin32(const FileTime& time) {
+    return {time.low, time.high};
+}
+
+void CopyRecord(const WIN32_FIND_DATAA& data, FindRecord& record) {
+    record.attributes = data.dwFileAttributes;
+    record.creationTime = FromWin32(data.ftCreationTime);
+    record.lastAccessTime = FromWin32(data.ftLastAccessTime);
+    record.lastWriteTime = FromWin32(data.ftLastWriteTime);
+    static_assert(sizeof record.name == sizeof data.cFileName);
+    std::memcpy(record.name, data.cFileName, sizeof record.name);
+}
+
+class Win32FileSystem final : public FileSystemApi {
+  public:
+    PathStyle Style() const override { return PathStyle::Windows; }
+
+    SearchHandle FindFirst(const char* pattern, FindRecord& record) override {
+        WIN32_FIND_DATAA data;
+        const HANDLE search = FindFirstFileA(pattern, &data);
+        if (search == INVALID_HANDLE_VALUE)
+            return nullptr;
+        CopyRecord(data, record);
+        return reinterpret_cast<SearchHandle>(search);
+    }
+
+    bool FindNext(SearchHandle search, FindRecord& record) override {
+        WIN32_FIND_DATAA data;
+        if (!FindNextFileA(reinterpret_cast<HANDLE>(search), &data))
+            return false;
+        CopyRecord(data, record);
+        return true;
+    }
+
+    void FindEnd(SearchHandle search) override { FindClose(reinterpret_cast<HANDLE>(search)); }
+
+    std::uint32_t LastError() const override { return GetLastError(); }
+    void SetLastError(std::uint32_t error) override { ::SetLastError(error); }
+
+    bool FullPath(char* buffer, const char* path, std::size_t room) override {
+        return _fullpath(buffer, path, room) != nullptr;
+    }
+
+    bool UtcToLocal(const FileTime& utc, FileTime& local) override {
+        const FILETIME in = ToWin32(utc);
+        FILETIME out;
+        if (!FileTimeToLocalFileTime(&in, &out))
+            return false;
+        local = FromWin32(out);
+        return true;
+    }
+
+    bool ToFields(const FileTime& time, TimeFields& fields) override {
+        const FILETIME in = ToWin32(time);
+        SYSTEMTIME out;
+        if (!FileTimeToSystemTime(&in, &out))
+            return false;
+        fields = {out.wYear, out.wMonth,  out.wDayOfWeek, out.wDay,
+                  out.wHour, out.wMinute, out.wSecond,    out.wMilliseconds};
+        return true;
+    }
+
+    std::int64_t LocalToTimeValue(std::tm& fields) override { return _mktime64(&fields); }
+
+    bool MakeFolder(const char* path) override { return CreateDirectoryA(path, nullptr) != 0; }
+
+    void SetLibraryFolder(const char* folder) override { SetDllDirectoryA(folder); }
+
+    LibraryHandle OpenLibrary(const char* name) override {
+        return reinterpret_cast<LibraryHandle>(LoadLibraryA(name));
+    }
+
+    FunctionHandle LibraryFunction(LibraryHandle library, const char* name) override {
+        return reinterpret_cast<FunctionHandle>(
+            GetProcAddress(reinterpret_cast<HMODULE>(library), name));
+    }
+
+    void CloseLibrary(LibraryHandle library) override {
+        FreeLibrary(reinterpret_cast<HMODULE>(library));
+    }
+
+    HResult CallFolderPath(FunctionHandle function, std::int32_t folder, std::uint32_t type,
+                           char* path) override {
+        const auto folderPath = reinterpret_cast<FolderPathFunction>(function);
+        return folderPath(nullptr, folder, nullptr, type, path);
+    }
+};
+
+} // namespace
+
+} // namespace taxlink::windows
+
+namespace taxlink::native {
+FileSystemApi& FileSystem() {
+    static windows::Win32FileSystem fileSystem;
+    return fileSystem;
+}
+} // namespace taxlink::native
