@@ -2,6 +2,8 @@
 
 #include "launcher/AppRunContract.h"
 
+#include <log4cxx/logger.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -56,6 +58,29 @@ std::string Utf16ToUtf8(const char16_t* text, std::size_t units) {
 
 namespace {
 
+// UTF-16 to the platform's wide characters, for log4cxx's wide message API.
+std::wstring Wide(const char16_t* text, std::size_t units) {
+    std::wstring wide;
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t c = text[i];
+        if constexpr (sizeof(wchar_t) == 4) {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && text[i + 1] >= 0xDC00 &&
+                text[i + 1] <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
+        wide.push_back(static_cast<wchar_t>(c));
+    }
+    return wide;
+}
+
+// One record through the process's log4cxx configuration, made by the program before the
+// engine was loaded.
+void LogRun(Bstr commandLine, std::size_t units, std::int32_t showCode) {
+    const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("AppRun");
+    LOG4CXX_INFO(logger, L"Run: commandLine=" << Wide(commandLine ? commandLine : u"", units)
+                                              << L" showCode=" << showCode);
+}
+
 constexpr HResult kClassEClassNotAvailable = MakeHResult(0x80040111);
 
 std::size_t BstrLength(Bstr text) {
@@ -90,7 +115,9 @@ class AppRun final : public IAppRun {
     }
 
     std::int32_t TAXLINK_COMCALL Run(Bstr commandLine, std::int32_t showCode) override {
-        const std::string line = Utf16ToUtf8(commandLine, BstrLength(commandLine));
+        const std::size_t units = BstrLength(commandLine);
+        const std::string line = Utf16ToUtf8(commandLine, units);
+        LogRun(commandLine, units, showCode);
         WriteRecord("commandLine=" + line + "\nshowCode=" + std::to_string(showCode) +
                     "\napartment=" + (ThreadHasApartment() ? "1" : "0") + "\n");
         return RequestedExitCode(line);

@@ -12,6 +12,7 @@ if [ "${1:-}" = "--windows" ]; then
 fi
 
 scripts/setup.sh >&2
+[ "$preset" = linux ] || scripts/windows-deps/build-log4cxx.sh "$PWD/build/windows-deps/prefix" >&2
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" >/dev/null
 

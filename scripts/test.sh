@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+# log4cxx for Windows, cross-built from Debian's sources once and reused while it is there.
+scripts/windows-deps/build-log4cxx.sh "$PWD/build/windows-deps/prefix"
 
 stop_wine() {
     if [ -d build/windows/wine/prefix ]; then

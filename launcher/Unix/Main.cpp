@@ -1,10 +1,12 @@
 // The Linux entry, standing in for WinMain: the command line is formed from the process's
 // arguments as Windows would keep it, and the show code is "show default".
 #include "launcher/Launcher.h"
+#include "logging/LogBootstrap.h"
 #include "platform/CommandLine.h"
 #include "platform/Native.h"
 
 int main(int argc, char** argv) {
+    taxlink::SetupProcessLogging(); // before COM is touched
     taxlink::FormedCommandLine process(taxlink::FormCommandLine(argc, argv));
     const taxlink::LauncherServices services{process, taxlink::native::Com(),
                                              taxlink::native::Text(), taxlink::native::Resources(),

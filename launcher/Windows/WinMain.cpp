@@ -2,12 +2,14 @@
 // string the start-up code passes: that one lacks the program's name and is misread when the
 // first argument begins with a double-byte character.
 #include "launcher/Launcher.h"
+#include "logging/LogBootstrap.h"
 #include "platform/Native.h"
 #include "platform/Windows/Process.h"
 
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCode) {
+    taxlink::SetupProcessLogging(); // before COM is touched
     const taxlink::LauncherServices services{taxlink::native::Process(), taxlink::native::Com(),
                                              taxlink::native::Text(), taxlink::native::Resources(),
                                              taxlink::native::Notice()};

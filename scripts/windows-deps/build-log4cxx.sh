@@ -427,15 +427,37 @@ build_log4cxx() {
     # is pointed at nothing and the library search is used instead.
     local static_libs=libapr-1.a:libaprutil-1.a:libexpat.a
     static_libs+=:libstdc++.a:libsupc++.a:libgcc.a:libgcc_eh.a:libwinpthread.a:libpthread.a
-    cmake -S "$WORK_DIR/src/log4cxx" -B "$b" "${cmake_common[@]}" \
-        -DBUILD_SHARED_LIBS=ON -DAPR_STATIC=ON -DAPU_STATIC=ON \
-        -DAPR_CONFIG_EXECUTABLE=/nonexistent/apr-1-config \
-        -DAPR_UTIL_CONFIG_EXECUTABLE=/nonexistent/apu-1-config \
-        -DBUILD_TESTING=OFF -DBUILD_EXAMPLES=OFF -DBUILD_FUZZERS=OFF -DBUILD_SITE=OFF \
-        -DLOG4CXX_NETWORKING_SUPPORT=OFF -DENABLE_FMT_LAYOUT=OFF \
-        -DLOG4CXX_ENABLE_ODBC=OFF -DLOG4CXX_ENABLE_ESMTP=OFF -DLOG4CXX_QT_SUPPORT=OFF \
-        -DLOG4CXX_CHAR="$LOG4CXX_CHAR" -DLOG4CXX_CHARSET="$LOG4CXX_CHARSET" -DHAS_MBSRTOWCS=0 \
-        -DCMAKE_SHARED_LINKER_FLAGS="-static-libgcc -static-libstdc++ -static -Wl,--exclude-libs,$static_libs"
+    local link_flags="-static-libgcc -static-libstdc++ -static -Wl,--exclude-libs,$static_libs"
+    configure_log4cxx() {
+        cmake -S "$WORK_DIR/src/log4cxx" -B "$b" "${cmake_common[@]}" \
+            -DBUILD_SHARED_LIBS=ON -DAPR_STATIC=ON -DAPU_STATIC=ON \
+            -DAPR_CONFIG_EXECUTABLE=/nonexistent/apr-1-config \
+            -DAPR_UTIL_CONFIG_EXECUTABLE=/nonexistent/apu-1-config \
+            -DBUILD_TESTING=OFF -DBUILD_EXAMPLES=OFF -DBUILD_FUZZERS=OFF -DBUILD_SITE=OFF \
+            -DLOG4CXX_NETWORKING_SUPPORT=OFF -DENABLE_FMT_LAYOUT=OFF \
+            -DLOG4CXX_ENABLE_ODBC=OFF -DLOG4CXX_ENABLE_ESMTP=OFF -DLOG4CXX_QT_SUPPORT=OFF \
+            -DLOG4CXX_CHAR="$LOG4CXX_CHAR" -DLOG4CXX_CHARSET="$LOG4CXX_CHARSET" -DHAS_MBSRTOWCS=0 \
+            -DCMAKE_SHARED_LINKER_FLAGS="$1"
+    }
+    configure_log4cxx "$link_flags"
+    cmake --build "$b" -j "$JOBS"
+    # Auto-export also exports the standard library's template code that log4cxx's objects
+    # instantiate (std::wstring members and the like); a program linking the static C++
+    # runtime then finds those twice. Link again exporting only log4cxx's own symbols.
+    local implib def=$b/log4cxx-exports.def
+    implib=$(find "$b" -name 'liblog4cxx*.dll.a' | head -n 1)
+    {
+        echo "EXPORTS"
+        $TRIPLET-nm "$implib" | awk '
+            $2 == "T" { code[$3] = 1 }
+            $2 == "I" && $3 ~ /^__imp_/ { name = substr($3, 7); imported[name] = 1 }
+            END {
+                for (name in imported)
+                    if (name !~ /^_Z/ || name ~ /7log4cxx/)
+                        print "    " name (name in code ? "" : " DATA")
+            }' | sort
+    } >"$def"
+    configure_log4cxx "$link_flags $def"
     cmake --build "$b" -j "$JOBS"
     cmake --install "$b"
 }

@@ -49,6 +49,11 @@ class LauncherEndToEnd : public ::testing::Test {
 
     Environment WithRecord(Environment environment = {}) const {
         environment.emplace_back("APPRUN_ENGINE_RECORD", recordPath_);
+#ifndef _WIN32
+        // The program logs under the documents folder: keep it inside the test's folder.
+        environment.emplace_back("HOME", folder_.string());
+        environment.emplace_back("XDG_CONFIG_HOME", (folder_ / ".config").string());
+#endif
         return environment;
     }
 

@@ -1,0 +1,267 @@
+#include "logging/LogBootstrap.h"
+
+#include "calendar/DateDigits.h"
+#include "logging/LogProperties.h"
+#include "platform/Native.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace taxlink {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr char kSep = '\\';
+#else
+constexpr char kSep = '/';
+#endif
+
+// The real file system, but with the documents folder the test chooses (or none).
+class DocumentsAt final : public FileSystemApi {
+public:
+    explicit DocumentsAt(std::string folder) : folder_(std::move(folder)) {}
+
+    PathStyle Style() const override { return real_.Style(); }
+    SearchHandle FindFirst(const char* p, FindRecord& r) override { return real_.FindFirst(p, r); }
+    bool FindNext(SearchHandle s, FindRecord& r) override { return real_.FindNext(s, r); }
+    void FindEnd(SearchHandle s) override { real_.FindEnd(s); }
+    std::uint32_t LastError() const override { return real_.LastError(); }
+    void SetLastError(std::uint32_t e) override { real_.SetLastError(e); }
+    bool FullPath(char* b, const char* p, std::size_t n) override { return real_.FullPath(b, p, n); }
+    bool UtcToLocal(const FileTime& u, FileTime& l) override { return real_.UtcToLocal(u, l); }
+    bool ToFields(const FileTime& t, TimeFields& f) override { return real_.ToFields(t, f); }
+    std::int64_t LocalToTimeValue(std::tm& f) override { return real_.LocalToTimeValue(f); }
+    bool MakeFolder(const char* p) override { return real_.MakeFolder(p); }
+    void SetLibraryFolder(const char*) override {}
+    LibraryHandle OpenLibrary(const char*) override {
+        return reinterpret_cast<LibraryHandle>(&folder_);
+    }
+    FunctionHandle LibraryFunction(LibraryHandle, const char*) override {
+        return reinterpret_cast<FunctionHandle>(&folder_);
+    }
+    void CloseLibrary(LibraryHandle) override {}
+    HResult CallFolderPath(FunctionHandle, std::int32_t, std::uint32_t, char* path) override {
+        std::strncpy(path, folder_.c_str(), kMaxPathBytes - 1);
+        path[kMaxPathBytes - 1] = '\0';
+        return folder_.empty() ? kEFail : kSOk;
+    }
+
+private:
+    FileSystemApi& real_ = native::FileSystem();
+    std::string folder_;
+};
+
+class RecordingConfigurator final : public LogConfigurator {
+public:
+    void ConfigureFromFile(const MbString& path) override {
+        ++calls;
+        file = path.Str();
+    }
+    void ConfigureFromProperties(const std::vector<LogProperty>& given) override {
+        ++calls;
+        properties = given;
+    }
+    int calls = 0;
+    std::string file;
+    std::vector<LogProperty> properties;
+};
+
+class ModuleAt final : public LogPlatformApi {
+public:
+    explicit ModuleAt(std::string path) : path_(std::move(path)) {}
+    std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) override {
+        if (path_.empty() || path_.size() >= size)
+            return 0;
+        std::memcpy(buffer, path_.c_str(), path_.size() + 1);
+        return static_cast<std::uint32_t>(path_.size());
+    }
+    void UseUserLocale() override { ++localeSet; }
+    bool ReplaceFileContent(const char* path, std::string_view content) override {
+        return native::LogPlatform().ReplaceFileContent(path, content);
+    }
+    int localeSet = 0;
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Today() {
+    IDate today(0);
+    today.SetToday();
+    MbString digits;
+    DateToDigits(today, 0x70, digits);
+    return digits.Str();
+}
+
+class LogBootstrap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        root_ = (fs::temp_directory_path() / ("taxlink-log-" + std::to_string(random()))).string();
+        fs::create_directories(root_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    std::string Under(std::string_view a, std::string_view b = {}, std::string_view c = {},
+                      std::string_view d = {}) const {
+        std::string path = root_;
+        for (std::string_view part : {a, b, c, d})
+            if (!part.empty())
+                path.append(1, kSep).append(part);
+        return path;
+    }
+    std::string LogRoot(std::string_view documents) const {
+        return Under(documents, "Talvo", "SystemLog");
+    }
+    void Configure(const std::string& documents, const char* module = "Sample") {
+        DocumentsAt fileSystem(documents);
+        const LoggingServices services{platform, fileSystem, native::Text(), configurator};
+        ConfigureLogging(module, 1, 0, 0, 0, services);
+    }
+
+    std::string root_;
+    ModuleAt platform{""};
+    RecordingConfigurator configurator;
+};
+
+TEST_F(LogBootstrap, WithoutOverrideWritesTheModulesFileAndConfiguresFromIt) {
+    Configure(Under("Docs"));
+    const std::string ini = LogRoot("Docs") + kSep + "Sample.ini";
+    EXPECT_EQ(configurator.calls, 1);
+    EXPECT_EQ(configurator.file, ini);
+    EXPECT_TRUE(fs::is_directory(LogRoot("Docs") + kSep + "Sample"));
+    EXPECT_EQ(platform.localeSet, 1);
+    const LogPropertiesFile expected =
+        ComposeLogProperties("Sample", LogRoot("Docs").c_str(), 1, 0, 0, 0, [] {
+            IDate d(0);
+            d.SetToday();
+            return d;
+        }(), kSep, AnsiLeadBytes());
+    EXPECT_EQ(ReadFile(ini), expected.content.Str());
+    // Nothing but the file and the folder: no temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(LogRoot("Docs")), fs::directory_iterator()),
+              2);
+}
+
+TEST_F(LogBootstrap, AnExistingFileWithOtherContentIsReplacedWhole) {
+    fs::create_directories(LogRoot("Docs"));
+    const std::string ini = LogRoot("Docs") + kSep + "Sample.ini";
+    std::ofstream(ini, std::ios::binary) << std::string(2000, '#');
+    Configure(Under("Docs"));
+    const std::string content = ReadFile(ini);
+    EXPECT_EQ(content.find('#'), std::string::npos);
+    EXPECT_LT(content.size(), 2000u);
+    EXPECT_NE(content.find("Sample.1.0.0Log_" + Today() + ".txt\r\n"), std::string::npos);
+}
+
+struct OverrideCase {
+    const char* name;
+    bool asFolder;
+};
+
+class OverrideFile : public LogBootstrap, public ::testing::WithParamInterface<OverrideCase> {};
+
+// The override wins as it stands: nothing is written or created, the locale is left alone.
+TEST_P(OverrideFile, WinsAndNothingIsWritten) {
+    fs::create_directories(LogRoot("Docs"));
+    const std::string overridePath = LogRoot("Docs") + kSep + "TDefault.ini";
+    if (GetParam().asFolder)
+        fs::create_directory(overridePath);
+    else
+        std::ofstream(overridePath) << "anything at all";
+    Configure(Under("Docs"));
+    EXPECT_EQ(configurator.calls, 1);
+    EXPECT_EQ(configurator.file, overridePath);
+    EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample.ini"));
+    EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample"));
+    EXPECT_EQ(platform.localeSet, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OverrideFile,
+                         ::testing::Values(OverrideCase{"File", false},
+                                           OverrideCase{"Folder", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(LogBootstrap, AnUnwritableLogRootStillConfiguresTheSamePath) {
+    fs::create_directories(Under("Docs"));
+    std::ofstream(Under("Docs", "Talvo")) << "a file where the folder should be";
+    Configure(Under("Docs"));
+    EXPECT_EQ(configurator.calls, 1);
+    EXPECT_EQ(configurator.file, LogRoot("Docs") + kSep + "Sample.ini");
+    EXPECT_FALSE(fs::exists(configurator.file));
+}
+
+// log4cxx would read a non-ASCII folder in a properties file as ISO-8859-1; it gets the same
+// configuration directly, with the path decoded from the ANSI code page.
+TEST_F(LogBootstrap, ANonAsciiFolderIsHandedOverAsDecodedProperties) {
+#ifdef _WIN32
+    const std::string documents = "\x95\x5C"; // 表 in code page 932, trail byte 0x5C
+#else
+    const std::string documents = "\xE8\xA1\xA8"; // 表 in UTF-8
+#endif
+    Configure(Under(documents));
+    ASSERT_EQ(configurator.calls, 1);
+    EXPECT_TRUE(configurator.file.empty());
+    ASSERT_EQ(configurator.properties.size(), 7u);
+    const std::string logFile = LogRoot(documents) + kSep + "Sample" + kSep +
+                                "Sample.1.0.0Log_" + Today() + ".txt";
+    std::u16string expected(logFile.size() * 2, u'\0');
+    expected.resize(static_cast<std::size_t>(native::Text().MultiByteToWide(
+        logFile.c_str(), static_cast<int>(logFile.size()), expected.data(),
+        static_cast<int>(expected.size()))));
+    EXPECT_EQ(configurator.properties[4].key, "log4j.appender.tAppender.File");
+    EXPECT_EQ(configurator.properties[4].value, expected);
+    EXPECT_NE(expected.find(u'表'), std::u16string::npos);
+    EXPECT_EQ(configurator.properties[0].value, u"Info, tAppender");
+    // The file is written all the same, as it always is.
+    EXPECT_TRUE(fs::exists(fs::u8path(LogRoot(documents) + kSep + "Sample.ini")) ||
+                fs::exists(LogRoot(documents) + kSep + "Sample.ini"));
+}
+
+struct ModuleCase {
+    const char* name;
+    const char* path;
+    const char* ini;
+};
+
+class ModuleName : public LogBootstrap, public ::testing::WithParamInterface<ModuleCase> {};
+
+TEST_P(ModuleName, IsTheExecutablesNameWithoutFolderAndExtension) {
+    ModuleAt module(GetParam().path);
+    DocumentsAt fileSystem(Under("Docs"));
+    SetupProcessLogging({module, fileSystem, native::Text(), configurator});
+    EXPECT_EQ(configurator.file, LogRoot("Docs") + kSep + GetParam().ini);
+}
+
+#ifdef _WIN32
+const ModuleCase kModuleCases[] = {
+    {"Executable", "C:\\Program Files\\Talvo\\Sample.exe", "Sample.ini"},
+    {"Unobtainable", "", ".ini"}};
+#else
+const ModuleCase kModuleCases[] = {{"Executable", "/opt/talvo/bin/Sample", "Sample.ini"},
+                                   {"WithDot", "/opt/talvo/bin/Sample.bin", "Sample.ini"},
+                                   {"Unobtainable", "", ".ini"}};
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModuleName, ::testing::ValuesIn(kModuleCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace
+} // namespace taxlink
