@@ -1,0 +1,252 @@
+// The logging bootstrap of the built program, with the sample engine's one INFO record as
+// the witness that log4cxx was configured for the whole process.
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shlobj.h>
+#endif
+
+namespace taxlink::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Today's date as the log file names it; the day before too, for a run across midnight.
+std::vector<std::string> RecentDates() {
+    std::vector<std::string> dates;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t : {now, now - 86400}) {
+        char text[16];
+        std::strftime(text, sizeof text, "%Y%m%d", std::localtime(&t));
+        dates.push_back(text);
+    }
+    return dates;
+}
+
+// The engine's record, in the generated configuration's conversion pattern.
+std::regex RecordOf(const std::string& mark) {
+    return std::regex("(^|\n)\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\[ INFO\\] "
+                      "AppRunEngine\\.cpp\\(\\d+\\) LogRun - Run: commandLine=[^\n]* " +
+                      mark + " showCode=10\r?\n");
+}
+
+class LoggingEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        id_ = std::to_string(random() % 1000000);
+        folder_ = fs::temp_directory_path() / ("taxlink-log-e2e-" + id_);
+        fs::create_directories(folder_);
+#ifdef _WIN32
+        char documents[MAX_PATH] = {};
+        SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents);
+        documents_ = documents;
+        // A module of its own, so that its files do not meet those of other starts.
+        module_ = "TaxLinkLog" + id_;
+        const fs::path bin = ThisProgramFolder();
+        for (const char* file : {"AppRunEngine.dll", "liblog4cxx.dll"})
+            fs::copy_file(bin / file, folder_ / file);
+        fs::copy_file(bin / "TaxLink.exe", folder_ / (module_ + ".exe"));
+#else
+        documents_ = folder_ / "Documents";
+        module_ = "TaxLink";
+#endif
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+#ifdef _WIN32
+        fs::remove_all(LogRoot() / module_, ignored);
+        fs::remove(LogRoot() / (module_ + ".ini"), ignored);
+#endif
+    }
+
+    fs::path LogRoot() const { return documents_ / "Talvo" / "SystemLog"; }
+
+    // The day's log file of the module, whichever of the recent dates it carries.
+    fs::path LogFile(const std::string& module) const {
+        for (const std::string& date : RecentDates()) {
+            const fs::path file = LogRoot() / module / (module + ".1.0.0Log_" + date + ".txt");
+            if (fs::exists(file))
+                return file;
+        }
+        return LogRoot() / module / (module + ".1.0.0Log_" + RecentDates()[0] + ".txt");
+    }
+
+    ChildResult Start(const std::string& mark, const std::string& extra = {},
+                      const Environment& environment = {}) const {
+#ifdef _WIN32
+        (void)environment;
+        const std::string program = (folder_ / (module_ + ".exe")).string();
+        return RunWithCommandLine(program, "\"" + program + "\" " + mark + extra, {});
+#else
+        Environment env = {{"HOME", folder_.string()},
+                           {"XDG_CONFIG_HOME", (folder_ / ".config").string()},
+                           {"LC_ALL", "C.UTF-8"}};
+        env.insert(env.end(), environment.begin(), environment.end());
+        std::vector<std::string> arguments{ThisProgramFolder() + "/TaxLink", mark};
+        if (!extra.empty())
+            arguments.push_back(extra.substr(1));
+        return RunWithArguments(arguments, env);
+#endif
+    }
+
+    std::string id_;
+    fs::path folder_;
+    fs::path documents_;
+    std::string module_;
+};
+
+TEST_F(LoggingEndToEnd, WritesTheModulesConfigurationAndTheEnginesRecordLandsInTheDaysFile) {
+    const ChildResult result = Start("--mark=first");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string ini = ReadFile(LogRoot() / (module_ + ".ini"));
+    EXPECT_EQ(std::count(ini.begin(), ini.end(), '\n'), 7);
+    EXPECT_EQ(ini.rfind("\r\n"), ini.size() - 2);
+    EXPECT_TRUE(fs::is_directory(LogRoot() / module_));
+    const std::string log = ReadFile(LogFile(module_));
+    EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=first"))) << log;
+}
+
+TEST_F(LoggingEndToEnd, AnUnwritableLogRootLeavesTheEngineToRunAndItsExitCodeStands) {
+#ifdef _WIN32
+    // The documents folder is the prefix's own: move its log folder aside meanwhile.
+    const fs::path talvo = documents_ / "Talvo";
+    const fs::path aside = documents_ / ("Talvo.aside" + id_);
+    if (fs::exists(talvo))
+        fs::rename(talvo, aside);
+#else
+    fs::create_directories(documents_);
+    const fs::path talvo = documents_ / "Talvo";
+#endif
+    std::ofstream(talvo) << "a file where the log folder should be";
+    const ChildResult result = Start("--mark=blocked", " --exit-code=7");
+    std::error_code ignored;
+    fs::remove(talvo, ignored);
+#ifdef _WIN32
+    if (fs::exists(aside))
+        fs::rename(aside, talvo);
+#endif
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 7);
+}
+
+TEST_F(LoggingEndToEnd, TheOverrideDecidesWhereRecordsGoAndNothingIsGenerated) {
+    fs::create_directories(LogRoot());
+    const fs::path overrideFile = LogRoot() / "TDefault.ini";
+    const fs::path target = folder_ / "override.log";
+    std::string targetText = target.string();
+    std::string escaped;
+    for (char c : targetText)
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    std::ofstream(overrideFile, std::ios::binary)
+        << "log4j.rootLogger = Info, o\r\n"
+           "log4j.appender.o = org.apache.log4j.FileAppender\r\n"
+           "log4j.appender.o.File = "
+        << escaped
+        << "\r\n"
+           "log4j.appender.o.layout = org.apache.log4j.PatternLayout\r\n"
+           "log4j.appender.o.layout.ConversionPattern = OVERRIDE %m%n\r\n";
+    const ChildResult result = Start("--mark=override");
+    std::error_code ignored;
+    fs::remove(overrideFile, ignored);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(ReadFile(target).find("OVERRIDE Run: commandLine="), std::string::npos);
+    EXPECT_FALSE(fs::exists(LogRoot() / (module_ + ".ini")));
+    EXPECT_FALSE(fs::exists(LogRoot() / module_));
+}
+
+// A non-ASCII byte in the log folder: log4cxx must still be handed the right folder.
+TEST_F(LoggingEndToEnd, ANonAsciiLogFolderReceivesTheRecord) {
+#ifdef _WIN32
+    // The module's name carries it: 表 is 0x95 0x5C in code page 932.
+    const std::string module = "\x95\x5C" + module_;
+    const fs::path program = folder_ / fs::u8path("\xE8\xA1\xA8" + module_ + ".exe");
+    fs::copy_file(folder_ / (module_ + ".exe"), program);
+    const std::string programText = (folder_.string() + "\\" + module + ".exe");
+    const ChildResult result =
+        RunWithCommandLine(programText, "\"" + programText + "\" --mark=kanji", {});
+    const fs::path logFolder = LogRoot() / fs::u8path("\xE8\xA1\xA8" + module_);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    std::string log;
+    for (const std::string& date : RecentDates())
+        if (log.empty())
+            log = ReadFile(logFolder / fs::u8path("\xE8\xA1\xA8" + module_ + ".1.0.0Log_" + date +
+                                                  ".txt"));
+    std::error_code ignored;
+    fs::remove_all(logFolder, ignored);
+    fs::remove(LogRoot() / fs::u8path("\xE8\xA1\xA8" + module_ + ".ini"), ignored);
+    EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=kanji"))) << log;
+#else
+    const fs::path documents = folder_ / fs::u8path("\xE3\x83\x89\xE3\x82\xAD\xE3\x83\xA5"
+                                                    "\xE3\x83\xA1\xE3\x83\xB3\xE3\x83\x88");
+    fs::create_directories(documents);
+    fs::create_directories(folder_ / ".config");
+    std::ofstream(folder_ / ".config" / "user-dirs.dirs")
+        << "XDG_DOCUMENTS_DIR=\"$HOME/\xE3\x83\x89\xE3\x82\xAD\xE3\x83\xA5\xE3\x83\xA1\xE3\x83\xB3"
+           "\xE3\x83\x88\"\n";
+    documents_ = documents;
+    const ChildResult result = Start("--mark=kanji");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string log = ReadFile(LogFile(module_));
+    EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=kanji"))) << result.errorOutput;
+    EXPECT_FALSE(fs::exists(folder_ / "Documents"));
+#endif
+}
+
+// Many starts of one module rewrite its configuration together; none may configure from a
+// partial file, or its record would be lost.
+TEST_F(LoggingEndToEnd, StartsAtOnceAllReachTheLogFile) {
+#ifdef _WIN32
+    constexpr int kStarts = 10;
+#else
+    constexpr int kStarts = 50;
+#endif
+    std::vector<std::thread> starts;
+    std::vector<ChildResult> results(kStarts);
+    std::atomic<bool> go{false};
+    for (int i = 0; i < kStarts; ++i)
+        starts.emplace_back([&, i] {
+            while (!go)
+                std::this_thread::yield();
+            results[i] = Start("--mark=s" + std::to_string(i) + "e");
+        });
+    go = true;
+    for (auto& start : starts)
+        start.join();
+    const std::string log = ReadFile(LogFile(module_));
+    for (int i = 0; i < kStarts; ++i) {
+        EXPECT_TRUE(results[i].finished) << i;
+        EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=s" + std::to_string(i) + "e")))
+            << "start " << i << " " << results[i].errorOutput;
+        EXPECT_EQ(results[i].errorOutput.find("log4cxx:"), std::string::npos)
+            << results[i].errorOutput;
+    }
+}
+
+} // namespace
+} // namespace taxlink::testing
