@@ -132,6 +132,10 @@ struct EndCase {
     const char* path;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TreeInputsThatMustEnd : public TreeCourse, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(TreeInputsThatMustEnd, EndWithoutEndlessRecursion) {

@@ -16,6 +16,10 @@ struct FindCase {
     std::int32_t last;
 };
 
+void PrintTo(const FindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FindBackslash : public ::testing::TestWithParam<FindCase> {};
 
 // 0x95 0x5C is 表: its trail byte has the backslash's value and must never be found.
@@ -52,6 +56,10 @@ struct LeftCase {
     std::int32_t count;
     std::string expected;
 };
+
+void PrintTo(const LeftCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SafeLeftCut : public ::testing::TestWithParam<LeftCase> {};
 

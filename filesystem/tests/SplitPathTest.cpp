@@ -22,6 +22,10 @@ struct SplitCase {
     const char* fileName;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void ExpectSplit(const ISplitPath& split, const SplitCase& c) {
     EXPECT_STREQ(split.drive, c.drive);
     EXPECT_STREQ(split.server, c.server);

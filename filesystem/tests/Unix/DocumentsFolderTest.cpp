@@ -110,6 +110,10 @@ struct UserDirsCase {
     std::optional<std::string> folder;
 };
 
+void PrintTo(const UserDirsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UserDirsText : public ::testing::TestWithParam<UserDirsCase> {};
 
 TEST_P(UserDirsText, NamesTheDocumentsFolder) {
