@@ -1,0 +1,248 @@
+#include "filesystem/Folders.h"
+#include "platform/CodePage.h"
+
+#include "filesystem/tests/FakeFileSystem.h"
+#include "filesystem/tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace taxlink {
+namespace {
+
+using testing::FakeFileSystem;
+using testing::TempFolder;
+
+// ---- The special-folder course, over a recording fake.
+
+class SpecialFolderCourse : public ::testing::Test {
+  protected:
+    SpecialFolderCourse() { std::memset(buffer, 'X', sizeof buffer); }
+    FakeFileSystem fs;
+    char buffer[300];
+};
+
+TEST_F(SpecialFolderCourse, TheFirstAttemptAsksForTheCurrentPlace) {
+    fs.folderAnswers = {{kSOk, "C:\\users\\u\\Documents"}};
+    EXPECT_TRUE(GetDocumentsFolder(buffer, fs));
+    EXPECT_STREQ(buffer, "C:\\users\\u\\Documents");
+    EXPECT_EQ(fs.calls,
+              (std::vector<std::string>{"library folder []", "open shfolder.dll",
+                                        "function SHGetFolderPathA", "folder 5 type 0", "close"}));
+}
+
+TEST_F(SpecialFolderCourse, TheRetryCreatesTheFolderAtItsDefaultPlace) {
+    fs.folderAnswers = {{kEFail, ""}, {kSOk, "C:\\users\\u\\Documents"}};
+    EXPECT_TRUE(GetDocumentsFolder(buffer, fs));
+    EXPECT_STREQ(buffer, "C:\\users\\u\\Documents");
+    EXPECT_EQ(fs.calls, (std::vector<std::string>{"library folder []", "open shfolder.dll",
+                                                  "function SHGetFolderPathA", "folder 5 type 0",
+                                                  "folder 32773 type 1", "close"}));
+}
+
+TEST_F(SpecialFolderCourse, AnEmptyPathIsAFailureEvenWithASuccessResult) {
+    fs.folderAnswers = {{kSOk, ""}, {kSOk, ""}};
+    EXPECT_FALSE(GetDocumentsFolder(buffer, fs));
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(SpecialFolderCourse, WithoutRetryOneAttemptIsAll) {
+    fs.folderAnswers = {{kEFail, "junk"}, {kSOk, "C:\\x"}};
+    EXPECT_FALSE(GetSpecialFolder(buffer, 0x1A, false, fs));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(fs.calls.size(), 5u);
+    EXPECT_EQ(fs.calls[3], "folder 26 type 0");
+}
+
+TEST_F(SpecialFolderCourse, AMissingLibraryGivesFalseAndAnEmptyBuffer) {
+    fs.libraryMissing = true;
+    EXPECT_FALSE(GetDocumentsFolder(buffer, fs));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(fs.calls, (std::vector<std::string>{"library folder []", "open shfolder.dll"}));
+}
+
+TEST_F(SpecialFolderCourse, AMissingFunctionUnloadsTheLibrary) {
+    fs.functionMissing = true;
+    EXPECT_FALSE(GetDocumentsFolder(buffer, fs));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(fs.calls.back(), "close");
+}
+
+TEST_F(SpecialFolderCourse, TheLibraryIsLoadedAndUnloadedOnEveryCall) {
+    fs.folderAnswers = {{kSOk, "C:\\a"}, {kSOk, "C:\\b"}};
+    EXPECT_TRUE(GetDocumentsFolder(buffer, fs));
+    EXPECT_TRUE(GetDocumentsFolder(buffer, fs));
+    EXPECT_STREQ(buffer, "C:\\b");
+    EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "open shfolder.dll"), 2);
+    EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "close"), 2);
+}
+
+// ---- The recursive creation's course in Windows style, over a fake, on every host.
+
+class TreeCourse : public ::testing::Test {
+  protected:
+    std::vector<std::string> Made() const {
+        std::vector<std::string> made;
+        for (const std::string& call : fs.calls)
+            if (call.rfind("make ", 0) == 0)
+                made.push_back(call.substr(5));
+        return made;
+    }
+    FakeFileSystem fs;
+};
+
+TEST_F(TreeCourse, MissingParentsAreMadeFromTheTopDown) {
+    fs.entries["C:\\a"] = kAttributeDirectory;
+    EXPECT_TRUE(CreateFolderTree("C:\\a\\b\\c", fs));
+    EXPECT_EQ(Made(), (std::vector<std::string>{"C:\\a\\b", "C:\\a\\b\\c"}));
+    EXPECT_EQ(fs.calls.front(), "find C:\\a\\b");
+}
+
+TEST_F(TreeCourse, OneTrailingSeparatorIsDroppedForTheSplitButKeptForTheCall) {
+    fs.entries["C:\\a"] = kAttributeDirectory;
+    EXPECT_TRUE(CreateFolderTree("C:\\a\\b\\", fs));
+    EXPECT_EQ(Made(), (std::vector<std::string>{"C:\\a\\b\\"}));
+}
+
+TEST_F(TreeCourse, AFolderUnderARootIsMadeWithoutLookingForItsParent) {
+    EXPECT_TRUE(CreateFolderTree("C:\\x", fs));
+    EXPECT_EQ(fs.calls, (std::vector<std::string>{"make C:\\x"}));
+}
+
+TEST_F(TreeCourse, AFileInTheWayStopsBeforeAnythingIsMade) {
+    fs.entries["C:\\a"] = kAttributeArchive;
+    EXPECT_FALSE(CreateFolderTree("C:\\a\\b\\c", fs));
+    EXPECT_TRUE(Made().empty());
+}
+
+TEST_F(TreeCourse, AForwardSlashBetweenComponentsFindsTheParent) {
+    fs.entries["C:\\a"] = kAttributeDirectory;
+    EXPECT_TRUE(CreateFolderTree("C:\\a/b", fs));
+    EXPECT_EQ(fs.calls, (std::vector<std::string>{"find C:\\a", "end", "make C:\\a/b"}));
+}
+
+TEST_F(TreeCourse, ANetworkShareEndsTheRecursion) {
+    EXPECT_FALSE(CreateFolderTree("\\\\srv\\share\\x", fs));
+    EXPECT_EQ(Made(), (std::vector<std::string>{"\\\\srv\\share"}));
+}
+
+struct EndCase {
+    const char* name;
+    const char* path;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TreeInputsThatMustEnd : public TreeCourse, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(TreeInputsThatMustEnd, EndWithoutEndlessRecursion) {
+    CreateFolderTree(GetParam().path, fs);
+    EXPECT_LT(fs.calls.size(), 20u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TreeInputsThatMustEnd,
+    ::testing::Values(EndCase{"Empty", ""}, EndCase{"Backslash", "\\"}, EndCase{"Slash", "/"},
+                      EndCase{"DoubleSlash", "a//b"}, EndCase{"SlashRun", "C:\\a///"},
+                      EndCase{"TwoBackslashes", "\\\\"}, EndCase{"DriveOnly", "C:"},
+                      EndCase{"DriveTwoSlashes", "C://x"}, EndCase{"MixedRun", "a\\/\\/b"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---- The real file system, in a temporary folder.
+
+class FoldersOnDisk : public ::testing::Test {
+  protected:
+    TempFolder folder;
+};
+
+TEST_F(FoldersOnDisk, PathExistsForFilesFoldersAndMatchingWildcards) {
+    testing::WriteFile(folder / "a.txt");
+    testing::MakeFolderOrFail(folder / "sub");
+    EXPECT_TRUE(PathExists((folder / "a.txt").c_str()));
+    EXPECT_TRUE(PathExists((folder / "sub").c_str()));
+    EXPECT_FALSE(PathExists((folder / "missing").c_str()));
+    EXPECT_EQ(native::FileSystem().LastError(), kErrorFileNotFound);
+    EXPECT_TRUE(PathExists((folder / "*.txt").c_str()));
+    EXPECT_FALSE(PathExists((folder / "*.log").c_str()));
+}
+
+TEST_F(FoldersOnDisk, CreateFolderTreeMakesTheMissingParents) {
+    const std::string path = folder / "a" + testing::kSeparator + "b" + testing::kSeparator + "c";
+    EXPECT_TRUE(CreateFolderTree(path.c_str()));
+    EXPECT_TRUE(testing::IsFolder(path));
+}
+
+TEST_F(FoldersOnDisk, CreateFolderTreeTakesOneTrailingSeparator) {
+    const std::string path = folder / "a" + testing::kSeparator + "b";
+    EXPECT_TRUE(CreateFolderTree((path + testing::kSeparator).c_str()));
+    EXPECT_TRUE(testing::IsFolder(path));
+}
+
+TEST_F(FoldersOnDisk, AnExistingFolderIsNotCreatedAgain) {
+    EXPECT_FALSE(CreateFolderTree(folder.Path().c_str()));
+    EXPECT_TRUE(testing::IsFolder(folder.Path()));
+}
+
+TEST_F(FoldersOnDisk, AFileInTheWayGivesFalseAndNothingIsCreated) {
+    testing::WriteFile(folder / "a");
+    const std::string path = folder / "a" + testing::kSeparator + "b" + testing::kSeparator + "c";
+    EXPECT_FALSE(CreateFolderTree(path.c_str()));
+    EXPECT_FALSE(testing::Exists(folder / "a" + testing::kSeparator + "b"));
+}
+
+TEST_F(FoldersOnDisk, DoubledSeparatorsStillReachTheParent) {
+    const std::string sep(1, testing::kSeparator);
+    testing::MakeFolderOrFail(folder / "a");
+    EXPECT_TRUE(CreateFolderTree((folder / "a" + "//b").c_str()));
+    EXPECT_TRUE(testing::IsFolder(folder / "a" + sep + "b"));
+    EXPECT_TRUE(CreateFolderTree((folder / "x" + "//y").c_str()));
+    EXPECT_TRUE(testing::IsFolder(folder / "x" + sep + "y"));
+}
+
+TEST_F(FoldersOnDisk, TheRootAndTheEmptyPathGiveFalse) {
+    EXPECT_FALSE(CreateFolderTree("/"));
+    EXPECT_FALSE(CreateFolderTree(""));
+    EXPECT_FALSE(CreateFolderTree(nullptr));
+}
+
+TEST_F(FoldersOnDisk, APathOf259BytesEndsAndReportsWhatHappened) {
+    std::string path = folder.Path();
+    while (path.size() + 1 + 50 < 259)
+        path += testing::kSeparator + std::string(50, 'd');
+    path += testing::kSeparator;
+    path += std::string(259 - path.size(), 'e');
+    ASSERT_EQ(path.size(), 259u);
+    const bool made = CreateFolderTree(path.c_str());
+    // Linux takes it; Windows refuses a folder path that long. Either way the result says so.
+    EXPECT_EQ(made, testing::IsFolder(path));
+}
+
+#if defined(_WIN32)
+TEST_F(FoldersOnDisk, CreateFolderTreeForTheMixedSeparatorPath) {
+    testing::MakeFolderOrFail(folder / "a");
+    EXPECT_TRUE(CreateFolderTree((folder / "a" + "/b").c_str()));
+    EXPECT_TRUE(testing::IsFolder(folder / "a\\b"));
+}
+#endif
+
+// 表 is 0x95 0x5C in code page 932: its trail byte must not pass for a trailing separator.
+TEST_F(FoldersOnDisk, AFolderNamedWithATrailByte5CUnderCodePage932) {
+    if (!AnsiLeadBytes().IsLead(static_cast<unsigned char>(0x95)))
+        GTEST_SKIP() << "the ANSI code page is not 932";
+    const std::string kanji = "\x95\x5C";
+    EXPECT_TRUE(CreateFolderTree((folder / kanji).c_str()));
+    EXPECT_TRUE(testing::IsFolder(folder / kanji));
+    const std::string sub = folder / kanji + testing::kSeparator + "sub";
+    EXPECT_TRUE(CreateFolderTree(sub.c_str()));
+    EXPECT_TRUE(testing::IsFolder(sub));
+    const std::string deep = folder / "x" + kanji + testing::kSeparator + kanji;
+    EXPECT_TRUE(CreateFolderTree(deep.c_str()));
+    EXPECT_TRUE(testing::IsFolder(deep));
+    EXPECT_TRUE(PathExists((folder / kanji).c_str()));
+}
+
+} // namespace
+} // namespace taxlink

@@ -1,0 +1,144 @@
+// The Linux documents folder, with a temporary HOME.
+#include "platform/Unix/DocumentsFolder.h"
+#include "filesystem/Folders.h"
+
+#include "filesystem/tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+namespace taxlink {
+namespace {
+
+// Sets an environment variable for one test and puts the old value back afterwards.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class DocumentsFolder : public ::testing::Test {
+  protected:
+    void Configure(const std::string& line) {
+        testing::MakeFolderOrFail(home / ".config");
+        std::ofstream(home / ".config/user-dirs.dirs") << "# written by a test\n" << line << "\n";
+    }
+    std::string Lookup(bool expected) {
+        char buffer[260];
+        std::fill(std::begin(buffer), std::end(buffer), 'X');
+        EXPECT_EQ(GetDocumentsFolder(buffer), expected);
+        return buffer;
+    }
+
+    testing::TempFolder home;
+    ScopedVariable homeVariable{"HOME", home.Path().c_str()};
+    ScopedVariable configVariable{"XDG_CONFIG_HOME", nullptr};
+};
+
+TEST_F(DocumentsFolder, TheConfiguredFolderWhenItExists) {
+    Configure("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"");
+    testing::MakeFolderOrFail(home / "Papers");
+    EXPECT_EQ(Lookup(true), home / "Papers");
+}
+
+TEST_F(DocumentsFolder, AConfiguredFolderThatIsMissingIsCreated) {
+    Configure("XDG_DOCUMENTS_DIR=\"$HOME/\xE3\x83\x89\xE3\x82\xAD\xE3\x83\xA5\"");
+    const std::string expected = home / "\xE3\x83\x89\xE3\x82\xAD\xE3\x83\xA5";
+    EXPECT_EQ(Lookup(true), expected);
+    EXPECT_TRUE(testing::IsFolder(expected));
+}
+
+TEST_F(DocumentsFolder, WithoutConfigurationItIsDocumentsInTheHomeFolder) {
+    EXPECT_EQ(Lookup(true), home / "Documents");
+    EXPECT_TRUE(testing::IsFolder(home / "Documents"));
+}
+
+TEST_F(DocumentsFolder, XdgConfigHomeNamesTheConfigurationFolder) {
+    const testing::TempFolder config;
+    std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << (home / "Docs") << "\"\n";
+    const ScopedVariable variable("XDG_CONFIG_HOME", config.Path().c_str());
+    EXPECT_EQ(Lookup(true), home / "Docs");
+}
+
+TEST_F(DocumentsFolder, NoHomeGivesFalseAndAnEmptyBuffer) {
+    const ScopedVariable noHome("HOME", nullptr);
+    EXPECT_EQ(Lookup(false), "");
+}
+
+TEST_F(DocumentsFolder, APathOver259BytesGivesFalseAndAnEmptyBuffer) {
+    Configure("XDG_DOCUMENTS_DIR=\"/" + std::string(200, 'a') + "/" + std::string(60, 'b') + "\"");
+    EXPECT_EQ(Lookup(false), "");
+}
+
+TEST_F(DocumentsFolder, APathOf259BytesFits) {
+    std::string path = home.Path() + "/";
+    path += std::string(259 - path.size(), 'd');
+    Configure("XDG_DOCUMENTS_DIR=\"" + path + "\"");
+    EXPECT_EQ(Lookup(true), path);
+}
+
+TEST_F(DocumentsFolder, OtherFolderNumbersAreUnknown) {
+    char buffer[260] = "X";
+    EXPECT_FALSE(GetSpecialFolder(buffer, 0x1A, true));
+    EXPECT_STREQ(buffer, "");
+}
+
+struct UserDirsCase {
+    const char* name;
+    const char* text;
+    std::optional<std::string> folder;
+};
+
+void PrintTo(const UserDirsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UserDirsText : public ::testing::TestWithParam<UserDirsCase> {};
+
+TEST_P(UserDirsText, NamesTheDocumentsFolder) {
+    EXPECT_EQ(posix::DocumentsFolderFromUserDirs(GetParam().text, "/home/u"), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserDirsText,
+    ::testing::Values(
+        UserDirsCase{"HomeRelative", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", "/home/u/Docs"},
+        UserDirsCase{"Absolute", "XDG_DOCUMENTS_DIR=\"/data/docs/\"", "/data/docs"},
+        UserDirsCase{"HomeItself", "XDG_DOCUMENTS_DIR=\"$HOME/\"", "/home/u"},
+        UserDirsCase{"Spaces", "  XDG_DOCUMENTS_DIR = \"$HOME/My Docs\"", "/home/u/My Docs"},
+        UserDirsCase{"Escapes", "XDG_DOCUMENTS_DIR=\"$HOME/a\\\"b\\\\c\"", "/home/u/a\"b\\c"},
+        UserDirsCase{"LastLineWins",
+                     "XDG_DOCUMENTS_DIR=\"$HOME/one\"\nXDG_DOCUMENTS_DIR=\"$HOME/two\"",
+                     "/home/u/two"},
+        UserDirsCase{"OtherKeysOnly", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", std::nullopt},
+        UserDirsCase{"Commented", "# XDG_DOCUMENTS_DIR=\"$HOME/x\"", std::nullopt},
+        UserDirsCase{"OtherVariablesAreNotExpanded", "XDG_DOCUMENTS_DIR=\"$HOMEX/x\"",
+                     std::nullopt},
+        UserDirsCase{"Relative", "XDG_DOCUMENTS_DIR=\"docs\"", std::nullopt},
+        UserDirsCase{"Unterminated", "XDG_DOCUMENTS_DIR=\"$HOME/x", std::nullopt},
+        UserDirsCase{"CarriageReturnLine", "XDG_DOCUMENTS_DIR=\"$HOME/x\"\r\n", "/home/u/x"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace
+} // namespace taxlink

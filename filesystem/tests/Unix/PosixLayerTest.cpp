@@ -1,0 +1,237 @@
+// The pieces of the Linux file-system layer that stand in for Windows behaviour.
+#include "platform/Native.h"
+#include "platform/Unix/DirectorySearch.h"
+#include "platform/Unix/FileTimes.h"
+#include "platform/Unix/FullPath.h"
+
+#include "filesystem/tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+
+namespace taxlink {
+namespace {
+
+const LeadByteTable kCp932 = LeadByteTable::CodePage932();
+const LeadByteTable kSingle = LeadByteTable::SingleByte();
+
+// Readable test names: bytes outside printable ASCII as \xNN.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x21 && b < 0x7F && c != '\\') {
+            out += c;
+        } else {
+            static const char kDigits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kDigits[b >> 4];
+            out += kDigits[b & 15];
+        }
+    }
+    return out;
+}
+
+struct WildcardCase {
+    const char* pattern;
+    const char* name;
+    bool matches;
+};
+
+void PrintTo(const WildcardCase& c, std::ostream* os) {
+    *os << Printable(c.pattern) << " on " << Printable(c.name);
+}
+
+class Wildcards : public ::testing::TestWithParam<WildcardCase> {};
+
+TEST_P(Wildcards, MatchTheWholeName) {
+    const posix::CharacterWidths widths{kCp932, false};
+    EXPECT_EQ(posix::MatchesWildcards(GetParam().pattern, GetParam().name, widths),
+              GetParam().matches)
+        << GetParam().pattern << " / " << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Wildcards,
+    ::testing::Values(WildcardCase{"*", "anything", true}, WildcardCase{"*", ".", true},
+                      WildcardCase{"*.txt", "a.txt", true},
+                      WildcardCase{"*.txt", "a.txt.gz", false},
+                      WildcardCase{"*.txt", "a.TXT", false}, WildcardCase{"a*b*c", "aXbYbZc", true},
+                      WildcardCase{"a*b*c", "aXbYbZ", false}, WildcardCase{"?.log", "c.log", true},
+                      WildcardCase{"?.log", "cc.log", false}, WildcardCase{"?", "", false},
+                      WildcardCase{"**", "", true}, WildcardCase{"a?", "a\x95\x5C", true},
+                      WildcardCase{"a??", "a\x95\x5C", false},
+                      WildcardCase{"*\\", "\x95\x5C", false},
+                      WildcardCase{"\x95\x5C*", "\x95\x5C.txt", true}));
+
+TEST(Wildcards, AQuestionMarkTakesOneUtf8Character) {
+    const posix::CharacterWidths utf8{kSingle, true};
+    EXPECT_TRUE(posix::MatchesWildcards("?.txt", "\xE8\xA1\xA8.txt", utf8));
+    EXPECT_FALSE(posix::MatchesWildcards("?.txt", "\xE8\xA1\xA8.txt", {kSingle, false}));
+}
+
+struct FullPathCase {
+    const char* path;
+    const char* current;
+    const char* full;
+};
+
+void PrintTo(const FullPathCase& c, std::ostream* os) {
+    *os << Printable(c.path) << " in " << c.current;
+}
+
+class FullPaths : public ::testing::TestWithParam<FullPathCase> {};
+
+TEST_P(FullPaths, ResolveDotsLexically) {
+    std::string full;
+    ASSERT_TRUE(posix::LexicalFullPath(GetParam().path, GetParam().current, 260, full));
+    EXPECT_EQ(full, GetParam().full);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullPaths,
+                         ::testing::Values(FullPathCase{"*.*", "/home/u", "/home/u/*.*"},
+                                           FullPathCase{"", "/home/u", "/home/u"},
+                                           FullPathCase{"/a/./b/../c", "/x", "/a/c"},
+                                           FullPathCase{"../../../..", "/home/u", "/"},
+                                           FullPathCase{"a//b///c", "/", "/a/b/c"},
+                                           FullPathCase{"a/b/", "/h", "/h/a/b/"},
+                                           FullPathCase{"/", "/h", "/"},
+                                           FullPathCase{"..", "/", "/"}));
+
+TEST(FullPaths, AResultThatDoesNotFitIn260BytesFails) {
+    std::string full;
+    const std::string name(259, 'n');
+    EXPECT_TRUE(posix::LexicalFullPath("/" + std::string(258, 'n'), "/", 260, full));
+    EXPECT_FALSE(posix::LexicalFullPath(name, "/", 260, full));
+    EXPECT_FALSE(posix::LexicalFullPath("x", "relative", 260, full));
+}
+
+TEST(FileTimes, TheUnixEpochAnd1601) {
+    const FileTime epoch = posix::FileTimeFromUnix(0, 0);
+    EXPECT_EQ(ToTicks(epoch), 116444736000000000ull);
+    EXPECT_EQ(ToTicks(posix::FileTimeFromUnix(1, 500)), 116444736010000005ull);
+    EXPECT_EQ(ToTicks(posix::FileTimeFromUnix(-20000000000, 0)), 0u);
+    TimeFields fields{};
+    ASSERT_TRUE(posix::FileTimeToFields(epoch, fields));
+    EXPECT_EQ(fields.year, 1970);
+    EXPECT_EQ(fields.month, 1);
+    EXPECT_EQ(fields.day, 1);
+    EXPECT_EQ(fields.dayOfWeek, 4); // a Thursday
+    ASSERT_TRUE(posix::FileTimeToFields(FromTicks(0), fields));
+    EXPECT_EQ(fields.year, 1601);
+    EXPECT_EQ(fields.dayOfWeek, 1); // a Monday
+    EXPECT_FALSE(posix::FileTimeToFields(FromTicks(1ull << 63), fields));
+}
+
+TEST(FileTimes, FieldsOfALeapDayAndAMoment) {
+    // 2000-02-29 12:34:56.789 UTC is 951827696 seconds after 1970.
+    TimeFields fields{};
+    ASSERT_TRUE(posix::FileTimeToFields(posix::FileTimeFromUnix(951827696, 789000000), fields));
+    EXPECT_EQ(fields.year, 2000);
+    EXPECT_EQ(fields.month, 2);
+    EXPECT_EQ(fields.day, 29);
+    EXPECT_EQ(fields.hour, 12);
+    EXPECT_EQ(fields.minute, 34);
+    EXPECT_EQ(fields.second, 56);
+    EXPECT_EQ(fields.milliseconds, 789);
+    EXPECT_EQ(fields.dayOfWeek, 2); // a Tuesday
+    // 1900-03-01: the turn of a century without a leap day.
+    ASSERT_TRUE(posix::FileTimeToFields(posix::FileTimeFromUnix(-2203891200, 0), fields));
+    EXPECT_EQ(fields.year, 1900);
+    EXPECT_EQ(fields.month, 3);
+    EXPECT_EQ(fields.day, 1);
+}
+
+TEST(FileTimes, SecondsFromLocalFieldsStayInTheRuntimesRange) {
+    std::tm before1970{};
+    before1970.tm_year = 60;
+    before1970.tm_mday = 1;
+    before1970.tm_isdst = -1;
+    EXPECT_EQ(posix::LocalFieldsToTimeValue(before1970), -1);
+    std::tm after3000{};
+    after3000.tm_year = 1101;
+    after3000.tm_mday = 2;
+    after3000.tm_isdst = -1;
+    EXPECT_EQ(posix::LocalFieldsToTimeValue(after3000), -1);
+}
+
+TEST(LastError, IsTheCallingThreadsOwn) {
+    FileSystemApi& fs = native::FileSystem();
+    fs.SetLastError(kErrorPathNotFound);
+    std::uint32_t seen = 99;
+    std::thread([&] {
+        seen = fs.LastError();
+        fs.SetLastError(kErrorInvalidName);
+    }).join();
+    EXPECT_EQ(seen, 0u);
+    EXPECT_EQ(fs.LastError(), kErrorPathNotFound);
+}
+
+TEST(DirectorySearch, AtTheRootThereAreNoDotEntries) {
+    FindRecord record{};
+    const SearchHandle search = native::FileSystem().FindFirst("/*", record);
+    ASSERT_NE(search, nullptr);
+    bool more = true;
+    while (more) {
+        EXPECT_STRNE(record.name, ".");
+        EXPECT_STRNE(record.name, "..");
+        more = native::FileSystem().FindNext(search, record);
+    }
+    native::FileSystem().FindEnd(search);
+}
+
+TEST(DirectorySearch, ReadOnlyFilesAndBrokenLinksAreReported) {
+    const testing::TempFolder folder;
+    testing::WriteFile(folder / "ro");
+    ASSERT_EQ(chmod((folder / "ro").c_str(), 0444), 0);
+    ASSERT_EQ(symlink("missing-target", (folder / "link").c_str()), 0);
+    FileSystemApi& fs = native::FileSystem();
+    FindRecord record{};
+    SearchHandle search = fs.FindFirst((folder / "ro").c_str(), record);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(record.attributes, kAttributeArchive | kAttributeReadOnly);
+    fs.FindEnd(search);
+    search = fs.FindFirst((folder / "li?k").c_str(), record);
+    ASSERT_NE(search, nullptr);
+    EXPECT_STREQ(record.name, "link");
+    fs.FindEnd(search);
+}
+
+TEST(DirectorySearch, ErrorCodesAsWindowsGivesThem) {
+    const testing::TempFolder folder;
+    testing::WriteFile(folder / "file");
+    FileSystemApi& fs = native::FileSystem();
+    FindRecord record{};
+    const struct {
+        std::string pattern;
+        std::uint32_t error;
+    } cases[] = {{"", kErrorPathNotFound},
+                 {folder / "", kErrorFileNotFound},
+                 {folder / "missing", kErrorFileNotFound},
+                 {folder / "missing/x", kErrorPathNotFound},
+                 {folder / "missing/*", kErrorPathNotFound},
+                 {folder / "file/x", kErrorPathNotFound},
+                 {folder / "*.none", kErrorFileNotFound}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs.FindFirst(c.pattern.c_str(), record), nullptr) << c.pattern;
+        EXPECT_EQ(fs.LastError(), c.error) << c.pattern;
+    }
+}
+
+TEST(MakeFolder, UsesMode0777UnderTheUmask) {
+    const testing::TempFolder folder;
+    const mode_t old = umask(022);
+    const bool made = native::FileSystem().MakeFolder((folder / "d").c_str());
+    umask(old);
+    ASSERT_TRUE(made);
+    struct stat status;
+    ASSERT_EQ(stat((folder / "d").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0755u);
+    EXPECT_FALSE(native::FileSystem().MakeFolder((folder / "d").c_str()));
+    EXPECT_EQ(native::FileSystem().LastError(), kErrorAlreadyExists);
+}
+
+} // namespace
+} // namespace taxlink
