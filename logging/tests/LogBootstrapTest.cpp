@@ -1,6 +1,7 @@
 #include "logging/LogBootstrap.h"
 
 #include "calendar/DateDigits.h"
+#include "filesystem/Folders.h"
 #include "logging/LogProperties.h"
 #include "platform/Native.h"
 
@@ -231,8 +232,8 @@ TEST_F(LogBootstrap, ANonAsciiFolderIsHandedOverAsDecodedProperties) {
     EXPECT_NE(expected.find(u'表'), std::u16string::npos);
     EXPECT_EQ(configurator.properties[0].value, u"Info, tAppender");
     // The file is written all the same, as it always is.
-    EXPECT_TRUE(fs::exists(fs::u8path(LogRoot(documents) + kSep + "Sample.ini")) ||
-                fs::exists(LogRoot(documents) + kSep + "Sample.ini"));
+    // Through the project's own check: the name is in the ANSI code page.
+    EXPECT_TRUE(PathExists((LogRoot(documents) + kSep + "Sample.ini").c_str()));
 }
 
 struct ModuleCase {

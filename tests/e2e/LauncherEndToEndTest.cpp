@@ -40,10 +40,14 @@ class LauncherEndToEnd : public ::testing::Test {
 
     std::string Program() const { return ThisProgramFolder() + kSeparator + kProgramName; }
 
-    // The program copied alone into the test's folder: no engine library beside it.
+    // The program copied into the test's folder without the engine library (but with the
+    // log4cxx library it is linked with).
     std::string ProgramWithoutEngine() const {
         const fs::path copy = folder_ / kProgramName;
         fs::copy_file(Program(), copy);
+#ifdef _WIN32
+        fs::copy_file(fs::path(ThisProgramFolder()) / "liblog4cxx.dll", folder_ / "liblog4cxx.dll");
+#endif
         return copy.string();
     }
 

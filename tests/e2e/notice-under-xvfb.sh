@@ -16,7 +16,8 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$bin/TaxLink.exe" "$work/" # alone: no engine library beside it
+# No engine library beside it; the log4cxx library it is linked with is.
+cp "$bin/TaxLink.exe" "$bin/liblog4cxx.dll" "$work/"
 
 wine "$work/TaxLink.exe" </dev/null >/dev/null 2>&1 &
 launcher=$!
