@@ -25,9 +25,33 @@ if [ "$preset" = windows ]; then
     code=$?
     wineserver -k 2>/dev/null
     echo "TaxLink.exe exited with $code (the low 8 bits of its 32-bit exit code)"
+    # The prefix's documents folder is a link to its HOME.
+    documents=$HOME
 else
     "$bin/TaxLink" "$@"
     code=$?
     echo "TaxLink exited with $code (the low 8 bits of its 32-bit exit code)"
+    dirs="${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs"
+    documents=$(sed -n 's/^XDG_DOCUMENTS_DIR="\(.*\)"$/\1/p' "$dirs" 2>/dev/null | tail -n 1)
+    documents=${documents//\$HOME/$HOME}
+    [ -n "$documents" ] || documents=$HOME/Documents
+fi
+
+root="$documents/Talvo/SystemLog"
+if [ -e "$root/TDefault.ini" ]; then
+    echo "logging was configured from the override $root/TDefault.ini"
+else
+    log=$(ls -t "$root"/TaxLink/TaxLink.1.0.0Log_*.txt 2>/dev/null | head -n 1)
+    if [ -n "$log" ]; then
+        echo "configuration: $root/TaxLink.ini"
+        echo "log file: $log; its last lines:"
+        if [ "$preset" = windows ]; then
+            tail -n 3 "$log" | iconv -f CP932 -t UTF-8 -c # written in the ANSI code page
+        else
+            tail -n 3 "$log"
+        fi
+    else
+        echo "no log file under $root"
+    fi
 fi
 exit $code
