@@ -1,0 +1,24 @@
+// The launcher without its logging bootstrap: log4cxx configured from an existing properties
+// file, then the same course into the same engine. Timed against the launcher as a whole, it
+// shows what the bootstrap (folder lookup, existence test, folder creation, file write) adds.
+#include "launcher/Launcher.h"
+#include "platform/CommandLine.h"
+#include "platform/Native.h"
+
+#include <log4cxx/file.h>
+#include <log4cxx/propertyconfigurator.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PROPERTIES_FILE [arguments...]\n", argv[0]);
+        return 2;
+    }
+    log4cxx::PropertyConfigurator::configure(log4cxx::File(argv[1]));
+    taxlink::FormedCommandLine process(taxlink::FormCommandLine(argc, argv));
+    const taxlink::LauncherServices services{process, taxlink::native::Com(),
+                                             taxlink::native::Text(), taxlink::native::Resources(),
+                                             taxlink::native::Notice()};
+    return taxlink::RunLauncher(services, taxlink::kShowDefault);
+}
