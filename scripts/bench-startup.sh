@@ -14,7 +14,7 @@ fi
 cmake --preset linux >/dev/null
 cmake --build --preset linux --target TaxLink StartupBaseline >/dev/null
 
-home=$(mktemp -d)
+home=$(mktemp -d "${BENCH_TMPDIR:-${TMPDIR:-/tmp}}/taxlink-bench.XXXXXX")
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config LC_ALL=C.UTF-8
 bin=$PWD/build/linux/bin
