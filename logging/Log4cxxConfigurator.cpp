@@ -27,7 +27,7 @@ std::wstring Widen(const std::u16string& text) {
 }
 
 class Log4cxx final : public LogConfigurator {
-public:
+  public:
     void ConfigureFromFile(const MbString& path) override {
         const log4cxx::File file(path.Str());
         log4cxx::PropertyConfigurator::configure(file);
@@ -38,9 +38,8 @@ public:
         for (const LogProperty& property : properties) {
             log4cxx::LogString key;
             log4cxx::LogString value;
-            log4cxx::helpers::Transcoder::decode(Widen(std::u16string(
-                                                     property.key.begin(), property.key.end())),
-                                                 key);
+            log4cxx::helpers::Transcoder::decode(
+                Widen(std::u16string(property.key.begin(), property.key.end())), key);
             log4cxx::helpers::Transcoder::decode(Widen(property.value), value);
             set.setProperty(key, value);
         }

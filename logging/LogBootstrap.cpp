@@ -25,9 +25,8 @@ LogPropertiesFile WriteToday(const MbString& moduleName, const MbString& logRoot
     services.platform.UseUserLocale();
     IDate today(0);
     today.SetToday();
-    LogPropertiesFile file = ComposeLogProperties(moduleName, logRoot, version1, version2,
-                                                  version3, version4, today, kSeparator,
-                                                  AnsiLeadBytes());
+    LogPropertiesFile file = ComposeLogProperties(moduleName, logRoot, version1, version2, version3,
+                                                  version4, today, kSeparator, AnsiLeadBytes());
     CreateFolderTree(file.logFolder.CStr(), services.fileSystem);
     services.platform.ReplaceFileContent(file.path.CStr(), file.content.View());
     return file;
@@ -38,7 +37,9 @@ bool HasNonAsciiByte(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-std::u16string Widened(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+std::u16string Widened(std::string_view ascii) {
+    return {ascii.begin(), ascii.end()};
+}
 
 // The generated configuration as properties, its File value decoded from the ANSI code page.
 std::vector<LogProperty> AsProperties(const LogPropertiesFile& file, TextApi& text) {
@@ -47,8 +48,8 @@ std::vector<LogProperty> AsProperties(const LogPropertiesFile& file, TextApi& te
     const int units = text.MultiByteToWide(file.logFile.CStr(), length, nullptr, 0);
     if (units > 0) {
         logFile.resize(static_cast<std::size_t>(units));
-        logFile.resize(static_cast<std::size_t>(std::max(
-            0, text.MultiByteToWide(file.logFile.CStr(), length, logFile.data(), units))));
+        logFile.resize(static_cast<std::size_t>(
+            std::max(0, text.MultiByteToWide(file.logFile.CStr(), length, logFile.data(), units))));
     }
     return {
         {"log4j.rootLogger", u"Info, tAppender"},

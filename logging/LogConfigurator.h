@@ -9,12 +9,12 @@
 namespace taxlink {
 
 struct LogProperty {
-    std::string key;       // ASCII
-    std::u16string value;  // already decoded from the ANSI code page
+    std::string key;      // ASCII
+    std::u16string value; // already decoded from the ANSI code page
 };
 
 class LogConfigurator {
-public:
+  public:
     virtual ~LogConfigurator() = default;
 
     // Configures from a properties file named in the ANSI code page.

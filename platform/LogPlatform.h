@@ -8,7 +8,7 @@
 namespace taxlink {
 
 class LogPlatformApi {
-public:
+  public:
     virtual ~LogPlatformApi() = default;
 
     // The full path of the running executable into `buffer` (`size` bytes with the

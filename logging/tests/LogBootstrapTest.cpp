@@ -26,7 +26,7 @@ constexpr char kSep = '/';
 
 // The real file system, but with the documents folder the test chooses (or none).
 class DocumentsAt final : public FileSystemApi {
-public:
+  public:
     explicit DocumentsAt(std::string folder) : folder_(std::move(folder)) {}
 
     PathStyle Style() const override { return real_.Style(); }
@@ -35,7 +35,9 @@ public:
     void FindEnd(SearchHandle s) override { real_.FindEnd(s); }
     std::uint32_t LastError() const override { return real_.LastError(); }
     void SetLastError(std::uint32_t e) override { real_.SetLastError(e); }
-    bool FullPath(char* b, const char* p, std::size_t n) override { return real_.FullPath(b, p, n); }
+    bool FullPath(char* b, const char* p, std::size_t n) override {
+        return real_.FullPath(b, p, n);
+    }
     bool UtcToLocal(const FileTime& u, FileTime& l) override { return real_.UtcToLocal(u, l); }
     bool ToFields(const FileTime& t, TimeFields& f) override { return real_.ToFields(t, f); }
     std::int64_t LocalToTimeValue(std::tm& f) override { return real_.LocalToTimeValue(f); }
@@ -54,13 +56,13 @@ public:
         return folder_.empty() ? kEFail : kSOk;
     }
 
-private:
+  private:
     FileSystemApi& real_ = native::FileSystem();
     std::string folder_;
 };
 
 class RecordingConfigurator final : public LogConfigurator {
-public:
+  public:
     void ConfigureFromFile(const MbString& path) override {
         ++calls;
         file = path.Str();
@@ -75,7 +77,7 @@ public:
 };
 
 class ModuleAt final : public LogPlatformApi {
-public:
+  public:
     explicit ModuleAt(std::string path) : path_(std::move(path)) {}
     std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) override {
         if (path_.empty() || path_.size() >= size)
@@ -89,7 +91,7 @@ public:
     }
     int localeSet = 0;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -109,7 +111,7 @@ std::string Today() {
 }
 
 class LogBootstrap : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device random;
         root_ = (fs::temp_directory_path() / ("taxlink-log-" + std::to_string(random()))).string();
@@ -149,16 +151,17 @@ TEST_F(LogBootstrap, WithoutOverrideWritesTheModulesFileAndConfiguresFromIt) {
     EXPECT_EQ(configurator.file, ini);
     EXPECT_TRUE(fs::is_directory(LogRoot("Docs") + kSep + "Sample"));
     EXPECT_EQ(platform.localeSet, 1);
-    const LogPropertiesFile expected =
-        ComposeLogProperties("Sample", LogRoot("Docs").c_str(), 1, 0, 0, 0, [] {
+    const LogPropertiesFile expected = ComposeLogProperties(
+        "Sample", LogRoot("Docs").c_str(), 1, 0, 0, 0,
+        [] {
             IDate d(0);
             d.SetToday();
             return d;
-        }(), kSep, AnsiLeadBytes());
+        }(),
+        kSep, AnsiLeadBytes());
     EXPECT_EQ(ReadFile(ini), expected.content.Str());
     // Nothing but the file and the folder: no temporary file is left behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(LogRoot("Docs")), fs::directory_iterator()),
-              2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(LogRoot("Docs")), fs::directory_iterator()), 2);
 }
 
 TEST_F(LogBootstrap, AnExistingFileWithOtherContentIsReplacedWhole) {
@@ -221,12 +224,12 @@ TEST_F(LogBootstrap, ANonAsciiFolderIsHandedOverAsDecodedProperties) {
     ASSERT_EQ(configurator.calls, 1);
     EXPECT_TRUE(configurator.file.empty());
     ASSERT_EQ(configurator.properties.size(), 7u);
-    const std::string logFile = LogRoot(documents) + kSep + "Sample" + kSep +
-                                "Sample.1.0.0Log_" + Today() + ".txt";
+    const std::string logFile =
+        LogRoot(documents) + kSep + "Sample" + kSep + "Sample.1.0.0Log_" + Today() + ".txt";
     std::u16string expected(logFile.size() * 2, u'\0');
-    expected.resize(static_cast<std::size_t>(native::Text().MultiByteToWide(
-        logFile.c_str(), static_cast<int>(logFile.size()), expected.data(),
-        static_cast<int>(expected.size()))));
+    expected.resize(static_cast<std::size_t>(
+        native::Text().MultiByteToWide(logFile.c_str(), static_cast<int>(logFile.size()),
+                                       expected.data(), static_cast<int>(expected.size()))));
     EXPECT_EQ(configurator.properties[4].key, "log4j.appender.tAppender.File");
     EXPECT_EQ(configurator.properties[4].value, expected);
     EXPECT_NE(expected.find(u'表'), std::u16string::npos);

@@ -23,11 +23,10 @@ std::string WithFileLine(const std::string& file) {
 
 TEST(LogProperties, TheWindowsExampleIs473BytesToTheByte) {
     const LogPropertiesFile file =
-        ComposeLogProperties("Sample", "C:\\Users\\user1\\Documents\\Talvo\\SystemLog", 1, 0, 0,
-                             0, k20240115, '\\', kCp932);
+        ComposeLogProperties("Sample", "C:\\Users\\user1\\Documents\\Talvo\\SystemLog", 1, 0, 0, 0,
+                             k20240115, '\\', kCp932);
     EXPECT_EQ(file.path, MbString("C:\\Users\\user1\\Documents\\Talvo\\SystemLog\\Sample.ini"));
-    EXPECT_EQ(file.logFolder,
-              MbString("C:\\Users\\user1\\Documents\\Talvo\\SystemLog\\Sample\\"));
+    EXPECT_EQ(file.logFolder, MbString("C:\\Users\\user1\\Documents\\Talvo\\SystemLog\\Sample\\"));
     EXPECT_EQ(file.content.Str(),
               WithFileLine("C:\\\\Users\\\\user1\\\\Documents\\\\Talvo\\\\SystemLog\\\\Sample\\\\"
                            "Sample.1.0.0Log_20240115.txt"));
@@ -38,8 +37,9 @@ TEST(LogProperties, APosixFolderKeepsItsSlashes) {
     const LogPropertiesFile file = ComposeLogProperties(
         "TaxLink", "/home/user1/Documents/Talvo/SystemLog", 1, 0, 0, 0, k20240115, '/', kCp932);
     EXPECT_EQ(file.path, MbString("/home/user1/Documents/Talvo/SystemLog/TaxLink.ini"));
-    EXPECT_EQ(file.logFile,
-              MbString("/home/user1/Documents/Talvo/SystemLog/TaxLink/TaxLink.1.0.0Log_20240115.txt"));
+    EXPECT_EQ(
+        file.logFile,
+        MbString("/home/user1/Documents/Talvo/SystemLog/TaxLink/TaxLink.1.0.0Log_20240115.txt"));
     EXPECT_EQ(file.content.Str(), WithFileLine("/home/user1/Documents/Talvo/SystemLog/TaxLink/"
                                                "TaxLink.1.0.0Log_20240115.txt"));
 }

@@ -27,7 +27,7 @@ bool WriteAll(int fd, std::string_view content) {
 }
 
 class PosixLogPlatform final : public LogPlatformApi {
-public:
+  public:
     std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) override {
         if (!buffer || size == 0)
             return 0;

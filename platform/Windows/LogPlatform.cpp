@@ -10,7 +10,7 @@ namespace taxlink::windows {
 namespace {
 
 class Win32LogPlatform final : public LogPlatformApi {
-public:
+  public:
     std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) override {
         if (!buffer || size == 0)
             return 0;
@@ -34,8 +34,8 @@ public:
         if (file == INVALID_HANDLE_VALUE)
             return false;
         DWORD written = 0;
-        const BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()),
-                                  &written, nullptr);
+        const BOOL ok =
+            WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
         CloseHandle(file);
         if (!ok || written != content.size()) {
             DeleteFileA(temporary.c_str());

@@ -51,7 +51,7 @@ std::regex RecordOf(const std::string& mark) {
 }
 
 class LoggingEndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device random;
         id_ = std::to_string(random() % 1000000);
@@ -81,7 +81,9 @@ protected:
 #endif
     }
 
-    fs::path LogRoot() const { return documents_ / "Talvo" / "SystemLog"; }
+    fs::path LogRoot() const {
+        return documents_ / "Talvo" / "SystemLog";
+    }
 
     // The day's log file of the module, whichever of the recent dates it carries.
     fs::path LogFile(const std::string& module) const {
@@ -194,8 +196,8 @@ TEST_F(LoggingEndToEnd, ANonAsciiLogFolderReceivesTheRecord) {
     std::string log;
     for (const std::string& date : RecentDates())
         if (log.empty())
-            log = ReadFile(logFolder / fs::u8path("\xE8\xA1\xA8" + module_ + ".1.0.0Log_" + date +
-                                                  ".txt"));
+            log = ReadFile(logFolder /
+                           fs::u8path("\xE8\xA1\xA8" + module_ + ".1.0.0Log_" + date + ".txt"));
     std::error_code ignored;
     fs::remove_all(logFolder, ignored);
     fs::remove(LogRoot() / fs::u8path("\xE8\xA1\xA8" + module_ + ".ini"), ignored);

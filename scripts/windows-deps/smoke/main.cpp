@@ -8,8 +8,7 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/propertyconfigurator.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // The launcher does the same first: narrow text is in the ANSI code page.
     const char* locale = std::setlocale(LC_ALL, "");
     std::printf("locale: %s\n", locale ? locale : "(null)");
