@@ -30,7 +30,7 @@ inline constexpr std::array<std::string_view, kEraCount> kEraName = {
     "\x88\xC0\x89\x69", // 安永
     "\x93\x56\x96\xBE", // 天明
     "\x8A\xB0\x90\xAD", // 寛政
-    "\x8B\x9D\x98\x61", // 享和
+    "\x8B\x9C\x98\x61", // 亨和: the table's own spelling of 享和, kept as the stored name
     "\x95\xB6\x89\xBB", // 文化
     "\x95\xB6\x90\xAD", // 文政
     "\x93\x56\x95\xDB", // 天保

@@ -1,5 +1,5 @@
-# Cross-compiles the Windows program with Debian's mingw-w64 (x86_64, POSIX threads variant,
-# which is the one with std::thread).
+# Cross-compiles for Windows with Debian's mingw-w64 (x86_64, POSIX threads variant, which is
+# the one with std::thread): the program and the libraries it is built against.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -8,7 +8,9 @@ set(CMAKE_C_COMPILER ${TAXLINK_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TAXLINK_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${TAXLINK_MINGW_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${TAXLINK_MINGW_TRIPLE})
+# Only the mingw sysroot and what a caller adds (a prefix of cross-built libraries) are searched
+# for libraries, headers and packages; build tools come from the host.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${TAXLINK_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

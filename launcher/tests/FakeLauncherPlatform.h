@@ -4,6 +4,7 @@
 
 #include "launcher/AppRunContract.h"
 #include "launcher/LauncherServices.h"
+#include "platform/CommandLine.h"
 #include "platform/Native.h"
 
 #include <cstring>
@@ -14,14 +15,7 @@ namespace taxlink::testing {
 
 using EventLog = std::vector<std::string>;
 
-class FakeProcess final : public ProcessApi {
-  public:
-    explicit FakeProcess(std::string line) : line_(std::move(line)) {}
-    const char* CommandLine() override { return line_.c_str(); }
-
-  private:
-    std::string line_;
-};
+using FakeProcess = FormedCommandLine;
 
 class FakeEngine final : public IAppRun {
   public:

@@ -1,5 +1,7 @@
 #include "platform/LogPlatform.h"
 
+#include "platform/Unix/FileIo.h"
+
 #include <atomic>
 #include <cerrno>
 #include <clocale>
@@ -12,19 +14,6 @@
 namespace taxlink::posix {
 
 namespace {
-
-bool WriteAll(int fd, std::string_view content) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 class PosixLogPlatform final : public LogPlatformApi {
   public:

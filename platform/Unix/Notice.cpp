@@ -5,6 +5,7 @@
 #include "platform/Native.h"
 
 #include "platform/Unix/CodeSet.h"
+#include "platform/Unix/FileIo.h"
 #include "platform/Unix/TextConversion.h"
 
 #include <cerrno>
@@ -59,18 +60,6 @@ bool ShowDesktopDialog(const char* text) {
             return false;
     // 0: acknowledged; 1: closed by the window manager. Anything else: no dialog appeared.
     return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
-}
-
-void WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
 }
 
 // The text with an error mark before each of its lines.

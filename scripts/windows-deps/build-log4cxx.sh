@@ -63,7 +63,7 @@ done
 
 SCRIPT_DIR=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd -P)
 readonly SCRIPT_DIR
-readonly TOOLCHAIN=$SCRIPT_DIR/mingw-toolchain.cmake
+readonly TOOLCHAIN=$SCRIPT_DIR/../../cmake/mingw-w64-x86_64.cmake
 [[ -f $TOOLCHAIN ]] || die "missing $TOOLCHAIN"
 
 PREFIX=$(realpath -m -- "$1")

@@ -9,7 +9,7 @@ set -euo pipefail
 [[ $# -eq 1 ]] || { echo "usage: ${0##*/} PREFIX" >&2; exit 2; }
 PREFIX=$(realpath -e -- "$1")
 HERE=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd -P)
-TOOLCHAIN=$HERE/../mingw-toolchain.cmake
+TOOLCHAIN=$HERE/../../../cmake/mingw-w64-x86_64.cmake
 
 fail() { echo "smoke: FAIL: $*" >&2; exit 1; }
 
