@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <shlobj.h>
 #endif
 
 namespace taxlink::testing {
@@ -57,29 +56,44 @@ class LoggingEndToEnd : public ::testing::Test {
         id_ = std::to_string(random() % 1000000);
         folder_ = fs::temp_directory_path() / ("taxlink-log-e2e-" + id_);
         fs::create_directories(folder_);
-#ifdef _WIN32
-        char documents[MAX_PATH] = {};
-        SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents);
-        documents_ = documents;
-        // A module of its own, so that its files do not meet those of other starts.
-        module_ = "TaxLinkLog" + id_;
-        const fs::path bin = ThisProgramFolder();
-        for (const char* file : {"AppRunEngine.dll", "liblog4cxx.dll"})
-            fs::copy_file(bin / file, folder_ / file);
-        fs::copy_file(bin / "TaxLink.exe", folder_ / (module_ + ".exe"));
-#else
         documents_ = folder_ / "Documents";
-        module_ = "TaxLink";
+#ifdef _WIN32
+        // The user's documents folder becomes the test's own for as long as it runs (these
+        // tests run alone): the shell folder setting is what the lookup reads.
+        RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                      &shellFolders_);
+        DWORD size = sizeof savedDocuments_;
+        RegQueryValueExA(shellFolders_, "Personal", nullptr, &savedType_,
+                         reinterpret_cast<BYTE*>(savedDocuments_), &size);
+        UseDocumentsFolder(documents_.string());
 #endif
     }
     void TearDown() override {
+#ifdef _WIN32
+        RegSetValueExA(shellFolders_, "Personal", 0, savedType_,
+                       reinterpret_cast<const BYTE*>(savedDocuments_),
+                       static_cast<DWORD>(std::strlen(savedDocuments_) + 1));
+        RegCloseKey(shellFolders_);
+#endif
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
-#ifdef _WIN32
-        fs::remove_all(LogRoot() / module_, ignored);
-        fs::remove(LogRoot() / (module_ + ".ini"), ignored);
-#endif
     }
+
+#ifdef _WIN32
+    // `folder` in the ANSI code page.
+    void UseDocumentsFolder(const std::string& folder) {
+        CreateDirectoryA(folder.c_str(), nullptr);
+        RegSetValueExA(shellFolders_, "Personal", 0, REG_EXPAND_SZ,
+                       reinterpret_cast<const BYTE*>(folder.c_str()),
+                       static_cast<DWORD>(folder.size() + 1));
+    }
+
+    static constexpr const char* kShellFolders =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    HKEY shellFolders_ = nullptr;
+    char savedDocuments_[MAX_PATH] = {};
+    DWORD savedType_ = REG_EXPAND_SZ;
+#endif
 
     fs::path LogRoot() const {
         return documents_ / "Talvo" / "SystemLog";
@@ -99,7 +113,7 @@ class LoggingEndToEnd : public ::testing::Test {
                       const Environment& environment = {}) const {
 #ifdef _WIN32
         (void)environment;
-        const std::string program = (folder_ / (module_ + ".exe")).string();
+        const std::string program = ThisProgramFolder() + "\\TaxLink.exe";
         return RunWithCommandLine(program, "\"" + program + "\" " + mark + extra, {});
 #else
         Environment env = {{"HOME", folder_.string()},
@@ -116,7 +130,7 @@ class LoggingEndToEnd : public ::testing::Test {
     std::string id_;
     fs::path folder_;
     fs::path documents_;
-    std::string module_;
+    const std::string module_ = "TaxLink";
 };
 
 TEST_F(LoggingEndToEnd, WritesTheModulesConfigurationAndTheEnginesRecordLandsInTheDaysFile) {
@@ -132,26 +146,12 @@ TEST_F(LoggingEndToEnd, WritesTheModulesConfigurationAndTheEnginesRecordLandsInT
 }
 
 TEST_F(LoggingEndToEnd, AnUnwritableLogRootLeavesTheEngineToRunAndItsExitCodeStands) {
-#ifdef _WIN32
-    // The documents folder is the prefix's own: move its log folder aside meanwhile.
-    const fs::path talvo = documents_ / "Talvo";
-    const fs::path aside = documents_ / ("Talvo.aside" + id_);
-    if (fs::exists(talvo))
-        fs::rename(talvo, aside);
-#else
     fs::create_directories(documents_);
-    const fs::path talvo = documents_ / "Talvo";
-#endif
-    std::ofstream(talvo) << "a file where the log folder should be";
+    std::ofstream(documents_ / "Talvo") << "a file where the log folder should be";
     const ChildResult result = Start("--mark=blocked", " --exit-code=7");
-    std::error_code ignored;
-    fs::remove(talvo, ignored);
-#ifdef _WIN32
-    if (fs::exists(aside))
-        fs::rename(aside, talvo);
-#endif
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 7);
+    EXPECT_FALSE(fs::is_directory(documents_ / "Talvo"));
 }
 
 TEST_F(LoggingEndToEnd, TheOverrideDecidesWhereRecordsGoAndNothingIsGenerated) {
@@ -180,44 +180,26 @@ TEST_F(LoggingEndToEnd, TheOverrideDecidesWhereRecordsGoAndNothingIsGenerated) {
     EXPECT_FALSE(fs::exists(LogRoot() / module_));
 }
 
-// A non-ASCII byte in the log folder: log4cxx must still be handed the right folder.
-TEST_F(LoggingEndToEnd, ANonAsciiLogFolderReceivesTheRecord) {
+// A non-ASCII documents folder: log4cxx must still be handed the right folder.
+TEST_F(LoggingEndToEnd, ANonAsciiDocumentsFolderReceivesTheRecord) {
+    // 表: 0x95 0x5C in code page 932, whose second byte is the backslash's.
+    const fs::path documents = folder_ / fs::u8path("\xE8\xA1\xA8");
 #ifdef _WIN32
-    // The module's name carries it: 表 is 0x95 0x5C in code page 932.
-    const std::string module = "\x95\x5C" + module_;
-    const fs::path program = folder_ / fs::u8path("\xE8\xA1\xA8" + module_ + ".exe");
-    fs::copy_file(folder_ / (module_ + ".exe"), program);
-    const std::string programText = (folder_.string() + "\\" + module + ".exe");
-    const ChildResult result =
-        RunWithCommandLine(programText, "\"" + programText + "\" --mark=kanji", {});
-    const fs::path logFolder = LogRoot() / fs::u8path("\xE8\xA1\xA8" + module_);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
-    std::string log;
-    for (const std::string& date : RecentDates())
-        if (log.empty())
-            log = ReadFile(logFolder /
-                           fs::u8path("\xE8\xA1\xA8" + module_ + ".1.0.0Log_" + date + ".txt"));
-    std::error_code ignored;
-    fs::remove_all(logFolder, ignored);
-    fs::remove(LogRoot() / fs::u8path("\xE8\xA1\xA8" + module_ + ".ini"), ignored);
-    EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=kanji"))) << log;
+    UseDocumentsFolder(folder_.string() + "\\\x95\x5C");
 #else
-    const fs::path documents = folder_ / fs::u8path("\xE3\x83\x89\xE3\x82\xAD\xE3\x83\xA5"
-                                                    "\xE3\x83\xA1\xE3\x83\xB3\xE3\x83\x88");
     fs::create_directories(documents);
     fs::create_directories(folder_ / ".config");
     std::ofstream(folder_ / ".config" / "user-dirs.dirs")
-        << "XDG_DOCUMENTS_DIR=\"$HOME/\xE3\x83\x89\xE3\x82\xAD\xE3\x83\xA5\xE3\x83\xA1\xE3\x83\xB3"
-           "\xE3\x83\x88\"\n";
+        << "XDG_DOCUMENTS_DIR=\"$HOME/\xE8\xA1\xA8\"\n";
+#endif
     documents_ = documents;
     const ChildResult result = Start("--mark=kanji");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(fs::is_directory(documents / "Talvo" / "SystemLog" / module_));
     const std::string log = ReadFile(LogFile(module_));
-    EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=kanji"))) << result.errorOutput;
-    EXPECT_FALSE(fs::exists(folder_ / "Documents"));
-#endif
+    EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=kanji"))) << log;
+    EXPECT_FALSE(fs::exists(folder_ / "Documents" / "Talvo"));
 }
 
 // Many starts of one module rewrite its configuration together; none may configure from a
