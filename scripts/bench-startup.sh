@@ -16,7 +16,7 @@ cmake --build --preset linux --target TaxLink StartupBaseline >/dev/null
 
 home=$(mktemp -d "${BENCH_TMPDIR:-${TMPDIR:-/tmp}}/taxlink-bench.XXXXXX")
 trap 'rm -rf "$home"' EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/.config LC_ALL=C.UTF-8
+export HOME=$home XDG_CONFIG_HOME=$home/.config LC_ALL=${BENCH_LOCALE:-C.UTF-8}
 bin=$PWD/build/linux/bin
 "$bin/TaxLink" >/dev/null # makes the folders and the properties file
 cp "$home/Documents/Talvo/SystemLog/TaxLink.ini" "$home/baseline.ini"
