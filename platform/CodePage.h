@@ -28,13 +28,6 @@ class LeadByteTable {
     constexpr bool IsLead(unsigned char byte) const { return lead_[byte]; }
     constexpr bool IsLead(char byte) const { return lead_[static_cast<unsigned char>(byte)]; }
 
-    constexpr bool HasLeadBytes() const {
-        for (bool lead : lead_)
-            if (lead)
-                return true;
-        return false;
-    }
-
   private:
     std::array<bool, 256> lead_;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/Unix/FileIo.h"
 
-#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -32,10 +31,12 @@ class PosixLogPlatform final : public LogPlatformApi {
     void UseUserLocale() override { std::setlocale(LC_ALL, ""); }
 
     bool ReplaceFileContent(const char* path, std::string_view content) override {
-        static std::atomic<unsigned> sequence{0};
-        const std::string temporary = std::string(path) + "." + std::to_string(getpid()) + "." +
-                                      std::to_string(sequence++) + ".tmp";
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Beside the target, so that the move stays within one file system. The name is this
+        // process's own (no live process shares its number), so one a crashed start left behind
+        // is simply overwritten.
+        const std::string temporary = std::string(path) + "." + std::to_string(getpid()) + ".tmp";
+        const int fd =
+            open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0)
             return false;
         const bool written = WriteAll(fd, content);

@@ -1,6 +1,5 @@
 #include "platform/LogPlatform.h"
 
-#include <atomic>
 #include <clocale>
 #include <string>
 #include <windows.h>
@@ -25,11 +24,12 @@ class Win32LogPlatform final : public LogPlatformApi {
     void UseUserLocale() override { std::setlocale(LC_ALL, ""); }
 
     bool ReplaceFileContent(const char* path, std::string_view content) override {
-        static std::atomic<unsigned> sequence{0};
-        const std::string temporary = std::string(path) + "." +
-                                      std::to_string(GetCurrentProcessId()) + "." +
-                                      std::to_string(sequence++) + ".tmp";
-        HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        // Beside the target, so that the move stays within one file system. The name is this
+        // process's own (no live process shares its number), so one a crashed start left behind
+        // is simply overwritten.
+        const std::string temporary =
+            std::string(path) + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+        HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return false;
