@@ -74,15 +74,21 @@ MbString IFileFind::SearchRoot() {
     return root;
 }
 
+const FindRecord* IFileFind::Current() {
+    if (current && current->statusPending && searchHandle)
+        fileSystem.CompleteRecord(searchHandle, *current);
+    return current.get();
+}
+
 bool IFileFind::TimeValueOf(FileTime FindRecord::*field, TimeValue& out) {
-    if (!current)
+    if (!Current())
         return false;
     out = FileTimeToTimeValue((*current).*field, fileSystem);
     return true;
 }
 
 bool IFileFind::FileTimeOf(FileTime FindRecord::*field, FileTime* out) {
-    if (!current || !out)
+    if (!out || !Current())
         return false;
     *out = (*current).*field;
     return true;
@@ -108,7 +114,12 @@ bool IFileFind::CreationFileTime(FileTime* out) {
 }
 
 bool IFileFind::HasAttributes(std::uint32_t mask) {
-    return current && (current->attributes & mask) != 0;
+    if (!current)
+        return false;
+    // Whether an entry is a folder is often known from the listing alone.
+    const bool known = !current->statusPending || (mask & ~current->knownAttributes) == 0;
+    const FindRecord* record = known ? current.get() : Current();
+    return (record->attributes & mask) != 0;
 }
 
 bool IFileFind::IsDotEntry() {

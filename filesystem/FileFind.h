@@ -66,6 +66,8 @@ class IFileFind {
     FileSystemApi& fileSystem;
 
   private:
+    // The current record with its status filled in; null when there is none.
+    const FindRecord* Current();
     bool TimeValueOf(FileTime FindRecord::*field, TimeValue& out);
     bool FileTimeOf(FileTime FindRecord::*field, FileTime* out);
 };

@@ -56,12 +56,17 @@ constexpr std::uint32_t kAttributeDirectory = 0x10;
 constexpr std::uint32_t kAttributeArchive = 0x20;
 
 // One entry of a directory search: the fields of the platform's find record that are read.
+// A platform whose listing gives little more than names may leave the attributes and times to
+// be filled by CompleteRecord when they are first read (`statusPending`); while they are
+// pending, the attribute bits in `knownAttributes` are already exact.
 struct FindRecord {
     std::uint32_t attributes;
     FileTime creationTime;
     FileTime lastAccessTime;
     FileTime lastWriteTime;
     char name[kMaxPathBytes];
+    bool statusPending;
+    std::uint32_t knownAttributes;
 };
 
 // Thread error codes, with the numbers Windows gives them.
@@ -102,6 +107,9 @@ class FileSystemApi {
     virtual SearchHandle FindFirst(const char* pattern, FindRecord& record) = 0;
     // Fills `record` with the next matching entry; false when there is none.
     virtual bool FindNext(SearchHandle search, FindRecord& record) = 0;
+    // Fills the attributes and times of a record of the open `search` whose status is pending,
+    // and clears the flag.
+    virtual void CompleteRecord(SearchHandle search, FindRecord& record) = 0;
     virtual void FindEnd(SearchHandle search) = 0;
 
     virtual std::uint32_t LastError() const = 0;

@@ -71,6 +71,10 @@ class FakeFileSystem : public FileSystemApi {
         return true;
     }
 
+    void CompleteRecord(SearchHandle, FindRecord& record) override {
+        record.statusPending = false; // the fake's records are whole
+    }
+
     void FindEnd(SearchHandle) override {
         calls.push_back("end");
         --openSearches;

@@ -32,6 +32,7 @@ class DocumentsAt final : public FileSystemApi {
     PathStyle Style() const override { return real_.Style(); }
     SearchHandle FindFirst(const char* p, FindRecord& r) override { return real_.FindFirst(p, r); }
     bool FindNext(SearchHandle s, FindRecord& r) override { return real_.FindNext(s, r); }
+    void CompleteRecord(SearchHandle s, FindRecord& r) override { real_.CompleteRecord(s, r); }
     void FindEnd(SearchHandle s) override { real_.FindEnd(s); }
     std::uint32_t LastError() const override { return real_.LastError(); }
     void SetLastError(std::uint32_t e) override { real_.SetLastError(e); }

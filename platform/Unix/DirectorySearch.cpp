@@ -33,9 +33,16 @@ FileTime TimeOf(const statx_timestamp& time) {
     return FileTimeFromUnix(time.tv_sec, time.tv_nsec);
 }
 
-// Fills the record from the entry's status: a link is reported as what it points to, a broken
-// link as itself.
-bool FillRecord(int folder, const char* name, FindRecord& record) {
+void SetName(const char* name, FindRecord& record) {
+    const std::size_t length = strnlen(name, sizeof record.name - 1);
+    std::memcpy(record.name, name, length);
+    record.name[length] = '\0';
+}
+
+// Fills the record's attributes and times from the entry's status: a link is reported as what
+// it points to, a broken link as itself.
+bool FillStatus(int folder, const char* name, FindRecord& record) {
+    record.statusPending = false;
     struct statx status;
     if (statx(folder, name, AT_STATX_SYNC_AS_STAT, kStatMask, &status) != 0 &&
         statx(folder, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kStatMask, &status) != 0)
@@ -49,10 +56,21 @@ bool FillRecord(int folder, const char* name, FindRecord& record) {
     // Without a birth time the last write is the best bound: nothing is written before it exists.
     record.creationTime =
         (status.stx_mask & STATX_BTIME) ? TimeOf(status.stx_btime) : record.lastWriteTime;
-    const std::size_t length = strnlen(name, sizeof record.name - 1);
-    std::memcpy(record.name, name, length);
-    record.name[length] = '\0';
     return true;
+}
+
+// A listed entry: its name now, its status when it is first read. A directory listing gives
+// names only, and most searches read nothing else, so one status call per entry would be most
+// of their cost.
+void ListRecord(const char* name, unsigned char type, FindRecord& record) {
+    SetName(name, record);
+    // The listing's entry type tells a folder from a file; a link or an unknown type waits for
+    // the status.
+    const bool typeKnown = type == DT_DIR || type == DT_REG;
+    record.attributes = type == DT_DIR ? kAttributeDirectory : 0;
+    record.knownAttributes = typeKnown ? kAttributeDirectory : 0;
+    record.creationTime = record.lastAccessTime = record.lastWriteTime = FileTime{0, 0};
+    record.statusPending = true;
 }
 
 bool IsRoot(const char* folder) {
@@ -74,19 +92,21 @@ bool NextMatch(DirectorySearch& search, FindRecord& record) {
     const auto matches = [&](const char* name) {
         return search.pattern == "*.*" || MatchesWildcards(search.pattern, name, search.widths);
     };
-    const int folder = dirfd(search.dir);
     while (search.dotsPending > 0) {
         const char* name = search.dotsPending-- == 2 ? "." : "..";
-        if (matches(name) && FillRecord(folder, name, record))
+        if (matches(name)) {
+            ListRecord(name, DT_DIR, record);
             return true;
+        }
     }
     while (const dirent* entry = readdir(search.dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        // An entry removed since it was listed is passed over.
-        if (matches(name) && FillRecord(folder, name, record))
+        if (matches(name)) {
+            ListRecord(name, entry->d_type, record);
             return true;
+        }
     }
     return false;
 }
@@ -161,7 +181,7 @@ SearchHandle FindFirstEntry(const char* pattern, FindRecord& record,
         return nullptr;
     }
     if (!HasWildcards(name)) {
-        if (!FillRecord(AT_FDCWD, pattern, record)) {
+        if (!FillStatus(AT_FDCWD, pattern, record)) {
             SetThreadError(MissingNameError(errno, folder));
             delete search;
             return nullptr;
@@ -188,6 +208,17 @@ SearchHandle FindFirstEntry(const char* pattern, FindRecord& record,
         return nullptr;
     }
     return reinterpret_cast<SearchHandle>(search);
+}
+
+void CompleteEntry(SearchHandle handle, FindRecord& record) {
+    auto* search = reinterpret_cast<DirectorySearch*>(handle);
+    if (!record.statusPending)
+        return;
+    // An entry removed since it was listed keeps no attributes and no times.
+    if (!search || !search->dir || !FillStatus(dirfd(search->dir), record.name, record)) {
+        record.attributes = 0;
+        record.statusPending = false;
+    }
 }
 
 bool FindNextEntry(SearchHandle handle, FindRecord& record) {

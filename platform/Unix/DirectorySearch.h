@@ -27,6 +27,8 @@ bool MatchesWildcards(std::string_view pattern, std::string_view name,
 // The Windows-style find functions; the error code goes to the thread's error (ThreadError).
 SearchHandle FindFirstEntry(const char* pattern, FindRecord& record, const CharacterWidths& widths);
 bool FindNextEntry(SearchHandle search, FindRecord& record);
+// Reads the status of a listed entry: its attributes and times.
+void CompleteEntry(SearchHandle search, FindRecord& record);
 void EndSearch(SearchHandle search);
 
 } // namespace taxlink::posix

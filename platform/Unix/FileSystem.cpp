@@ -65,6 +65,9 @@ class PosixFileSystem final : public FileSystemApi {
     bool FindNext(SearchHandle search, FindRecord& record) override {
         return FindNextEntry(search, record);
     }
+    void CompleteRecord(SearchHandle search, FindRecord& record) override {
+        CompleteEntry(search, record);
+    }
     void FindEnd(SearchHandle search) override { EndSearch(search); }
 
     std::uint32_t LastError() const override { return ThreadError(); }

@@ -27,6 +27,7 @@ void CopyRecord(const WIN32_FIND_DATAA& data, FindRecord& record) {
     record.lastWriteTime = FromWin32(data.ftLastWriteTime);
     static_assert(sizeof record.name == sizeof data.cFileName);
     std::memcpy(record.name, data.cFileName, sizeof record.name);
+    record.statusPending = false; // the system fills the whole record at once
 }
 
 class Win32FileSystem final : public FileSystemApi {
@@ -49,6 +50,8 @@ class Win32FileSystem final : public FileSystemApi {
         CopyRecord(data, record);
         return true;
     }
+
+    void CompleteRecord(SearchHandle, FindRecord& record) override { record.statusPending = false; }
 
     void FindEnd(SearchHandle search) override { FindClose(reinterpret_cast<HANDLE>(search)); }
 

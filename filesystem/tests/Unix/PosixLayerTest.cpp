@@ -4,10 +4,13 @@
 #include "platform/Unix/FileTimes.h"
 #include "platform/Unix/FullPath.h"
 
+#include "filesystem/FileFind.h"
 #include "filesystem/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <sys/stat.h>
 #include <thread>
 
@@ -197,6 +200,51 @@ TEST(DirectorySearch, ReadOnlyFilesAndBrokenLinksAreReported) {
     ASSERT_NE(search, nullptr);
     EXPECT_STREQ(record.name, "link");
     fs.FindEnd(search);
+}
+
+// A listing gives names and entry types; the rest of an entry's status is read when it is
+// first asked for, from the folder of the search that listed it.
+TEST(DirectorySearch, ListedEntriesGetTheirStatusWhenFirstRead) {
+    const testing::TempFolder folder;
+    testing::WriteFile(folder / "a-file");
+    ASSERT_EQ(chmod((folder / "a-file").c_str(), 0444), 0);
+    testing::SetWriteTime(folder / "a-file", 1000000000);
+    testing::MakeFolderOrFail(folder / "b-folder");
+    ASSERT_EQ(symlink("b-folder", (folder / "c-link").c_str()), 0);
+
+    IFileFind finder;
+    ASSERT_TRUE(finder.StartSearch((folder / "?-*").c_str()));
+    std::map<std::string, std::uint32_t> attributes;
+    std::map<std::string, std::int64_t> written;
+    bool more = true;
+    while (more) {
+        more = finder.Advance();
+        const std::string name = finder.EntryName().Str();
+        for (std::uint32_t bit : {kAttributeReadOnly, kAttributeDirectory, kAttributeArchive})
+            if (finder.HasAttributes(bit))
+                attributes[name] |= bit;
+        TimeValue seconds = 0;
+        ASSERT_TRUE(finder.WriteTimeValue(seconds));
+        written[name] = seconds;
+    }
+    EXPECT_EQ(attributes["a-file"], kAttributeArchive | kAttributeReadOnly);
+    EXPECT_EQ(attributes["b-folder"], kAttributeDirectory);
+    EXPECT_EQ(attributes["c-link"], kAttributeDirectory); // a link counts as what it points to
+    EXPECT_EQ(written["a-file"], 1000000000);
+}
+
+TEST(DirectorySearch, AnEntryRemovedBeforeItsStatusIsReadHasNone) {
+    const testing::TempFolder folder;
+    testing::WriteFile(folder / "gone.txt");
+    IFileFind finder;
+    ASSERT_TRUE(finder.StartSearch((folder / "*.txt").c_str()));
+    std::remove((folder / "gone.txt").c_str());
+    EXPECT_FALSE(finder.Advance());
+    EXPECT_EQ(finder.EntryName(), MbString("gone.txt"));
+    EXPECT_FALSE(finder.HasAttributes(kAttributeArchive | kAttributeReadOnly));
+    FileTime time{1, 1};
+    EXPECT_TRUE(finder.WriteFileTime(&time));
+    EXPECT_EQ(ToTicks(time), 0u);
 }
 
 TEST(DirectorySearch, ErrorCodesAsWindowsGivesThem) {
