@@ -1,6 +1,7 @@
 #include "engine/AppRunEngine.h"
 
 #include "launcher/AppRunContract.h"
+#include "platform/WideText.h"
 
 #include <log4cxx/logger.h>
 
@@ -58,27 +59,14 @@ std::string Utf16ToUtf8(const char16_t* text, std::size_t units) {
 
 namespace {
 
-// UTF-16 to the platform's wide characters, for log4cxx's wide message API.
-std::wstring Wide(const char16_t* text, std::size_t units) {
-    std::wstring wide;
-    for (std::size_t i = 0; i < units; ++i) {
-        char32_t c = text[i];
-        if constexpr (sizeof(wchar_t) == 4) {
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && text[i + 1] >= 0xDC00 &&
-                text[i + 1] <= 0xDFFF)
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        wide.push_back(static_cast<wchar_t>(c));
-    }
-    return wide;
-}
-
 // One record through the process's log4cxx configuration, made by the program before the
 // engine was loaded.
 void LogRun(Bstr commandLine, std::size_t units, std::int32_t showCode) {
     const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("AppRun");
-    LOG4CXX_INFO(logger, L"Run: commandLine=" << Wide(commandLine ? commandLine : u"", units)
-                                              << L" showCode=" << showCode);
+    LOG4CXX_INFO(logger,
+                 L"Run: commandLine="
+                     << ToWideString(std::u16string_view(commandLine ? commandLine : u"", units))
+                     << L" showCode=" << showCode);
 }
 
 constexpr HResult kClassEClassNotAvailable = MakeHResult(0x80040111);

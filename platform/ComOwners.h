@@ -86,7 +86,6 @@ class ApartmentScope {
     }
 
     bool IsOpen() const { return Succeeded(result_); }
-    HResult Result() const { return result_; }
 
   private:
     ComApi& com_;

@@ -171,4 +171,13 @@ class RecordingNotice final : public NoticeApi {
     EventLog& log_;
 };
 
+// The fakes every launcher test needs; fixtures add the process and the text conversion.
+struct FakeLauncherParts {
+    EventLog log;
+    FakeEngine engine{log, 0};
+    FakeCom com{log, engine};
+    FakeResources resources;
+    RecordingNotice notice{log};
+};
+
 } // namespace taxlink::testing

@@ -28,13 +28,8 @@ std::vector<char16_t> Block(std::initializer_list<std::u16string> entries) {
     return block;
 }
 
-struct FatalErrorFixture : ::testing::Test {
-    EventLog log;
+struct FatalErrorFixture : ::testing::Test, testing::FakeLauncherParts {
     testing::FakeProcess process{""};
-    testing::FakeEngine engine{log, 0};
-    testing::FakeCom com{log, engine};
-    testing::FakeResources resources;
-    testing::RecordingNotice notice{log};
     LauncherServices services{process, com, native::Text(), resources, notice};
 
     // Entry 5 of block 2 is string 21.

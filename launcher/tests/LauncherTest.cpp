@@ -11,14 +11,9 @@ namespace {
 
 using testing::EventLog;
 
-struct LauncherFixture : ::testing::Test {
-    EventLog log;
+struct LauncherFixture : ::testing::Test, testing::FakeLauncherParts {
     testing::FakeProcess process{"\"C:\\Program Files\\TaxLink.exe\"  a  \"b c\""};
-    testing::FakeEngine engine{log, 0};
-    testing::FakeCom com{log, engine};
     testing::FakeText text;
-    testing::FakeResources resources;
-    testing::RecordingNotice notice{log};
     LauncherServices services{process, com, text, resources, notice};
 };
 
