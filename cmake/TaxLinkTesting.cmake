@@ -12,6 +12,12 @@ if(CMAKE_CROSSCOMPILING)
     # One wine prefix per build folder, made once at build time.
     set(TAXLINK_WINEPREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
     set(TAXLINK_WINEHOME ${CMAKE_BINARY_DIR}/wine/home)
+    # The loader of the program's bitness, never the `wine` wrapper (see wine-run.sh.in).
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(TAXLINK_WINE_LOADER /usr/lib/wine/wine64)
+    else()
+        set(TAXLINK_WINE_LOADER /usr/lib/wine/wine)
+    endif()
     configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine/wine-run.sh
                    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -19,6 +25,7 @@ if(CMAKE_CROSSCOMPILING)
         OUTPUT ${CMAKE_BINARY_DIR}/wine/prefix.ready
         COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-wineprefix.sh ${TAXLINK_WINEPREFIX}
                 ${TAXLINK_WINEHOME} ${CMAKE_BINARY_DIR}/wine/prefix.ready
+                ${TAXLINK_WINE_LOADER}
         COMMENT "Making the wine prefix for the tests"
         VERBATIM)
     add_custom_target(wine_prefix ALL DEPENDS ${CMAKE_BINARY_DIR}/wine/prefix.ready)

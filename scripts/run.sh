@@ -21,7 +21,8 @@ set +e
 if [ "$preset" = windows ]; then
     export WINEPREFIX="$PWD/build/windows/wine/prefix" HOME="$PWD/build/windows/wine/home"
     export WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-    wine "$bin/TaxLink.exe" "$@" </dev/null
+    export WINELOADER=/usr/lib/wine/wine64
+    "$WINELOADER" "$bin/TaxLink.exe" "$@" </dev/null
     code=$?
     wineserver -k 2>/dev/null
     echo "TaxLink.exe exited with $code (the low 8 bits of its 32-bit exit code)"

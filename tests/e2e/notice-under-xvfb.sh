@@ -2,10 +2,12 @@
 # The Windows fatal notice on a virtual display: starts the program without its engine, finds
 # the box from inside the same wine session, checks its text and icon, takes a screenshot,
 # presses OK, and checks that the program then ends with -1.
-#   notice-under-xvfb.sh BIN_DIR WINEPREFIX WINEHOME SCREENSHOT
+#   notice-under-xvfb.sh BIN_DIR WINEPREFIX WINEHOME SCREENSHOT WINE_LOADER
 set -euo pipefail
 bin=$1 screenshot=$4
 export WINEPREFIX=$2 HOME=$3 WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+# The loader of the program's bitness, not the `wine` wrapper.
+export WINELOADER=$5
 
 if [ -z "${DISPLAY:-}" ]; then
     # Other processes of this prefix were started without a display; begin afresh with one.
@@ -19,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 # No engine library beside it; the log4cxx library it is linked with is.
 cp "$bin/TaxLink.exe" "$bin/liblog4cxx.dll" "$work/"
 
-wine "$work/TaxLink.exe" </dev/null >/dev/null 2>&1 &
+"$WINELOADER" "$work/TaxLink.exe" </dev/null >/dev/null 2>&1 &
 launcher=$!
 
 fail() {
@@ -28,12 +30,12 @@ fail() {
     exit 1
 }
 
-wine "$bin/NoticeProbe.exe" find 60 </dev/null >"$work/probe.out" 2>/dev/null ||
+"$WINELOADER" "$bin/NoticeProbe.exe" find 60 </dev/null >"$work/probe.out" 2>/dev/null ||
     fail "no message box appeared"
 tr -d '\r' <"$work/probe.out" >"$work/probe.txt" # a Windows program writes CR LF
 sleep 0.5 # let the box finish painting before the screenshot
 import -window root "$screenshot"
-wine "$bin/NoticeProbe.exe" close </dev/null >/dev/null 2>&1 || fail "could not close the box"
+"$WINELOADER" "$bin/NoticeProbe.exe" close </dev/null >/dev/null 2>&1 || fail "could not close the box"
 
 set +e
 wait "$launcher"

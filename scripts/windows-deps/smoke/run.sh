@@ -61,11 +61,11 @@ cp -- "$TMP/build/log4cxx-smoke.exe" "$PREFIX"/bin/*.dll "$RUN/"
 } >"$RUN/x.properties"
 
 echo "smoke: making a wine prefix"
-LANG=ja_JP.UTF-8 wineboot -i >"$TMP/wineboot.log" 2>&1 || { cat "$TMP/wineboot.log"; fail "wineboot"; }
+LANG=ja_JP.UTF-8 WINELOADER=/usr/lib/wine/wine64 /usr/lib/wine/wine64 wineboot.exe -i >"$TMP/wineboot.log" 2>&1 || { cat "$TMP/wineboot.log"; fail "wineboot"; }
 wineserver -w
 
 echo "smoke: running under LANG=ja_JP.UTF-8"
-(cd -- "$RUN" && LANG=ja_JP.UTF-8 wine log4cxx-smoke.exe x.properties </dev/null >out 2>err) \
+(cd -- "$RUN" && LANG=ja_JP.UTF-8 WINELOADER=/usr/lib/wine/wine64 /usr/lib/wine/wine64 log4cxx-smoke.exe x.properties </dev/null >out 2>err) \
     || { cat "$RUN/out" "$RUN/err"; fail "the program exited with an error"; }
 wineserver -w
 sed 's/^/smoke: program says: /' "$RUN/out"
