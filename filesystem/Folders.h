@@ -9,8 +9,8 @@
 
 namespace taxlink {
 
-// Fills `buffer` (the caller's, at least 260 bytes; no more are written) with the path of the
-// special folder `folderId`. The special-folder library is loaded and unloaded on every call,
+// Fills `buffer` (the caller's, at least kMaxNativePathBytes; no more are written) with the path of
+// the special folder `folderId`. The special-folder library is loaded and unloaded on every call,
 // with the current folder taken off the library search path for the rest of the process. With
 // `retry`, a folder that is missing is asked for again at its default place and created. On
 // false the buffer holds an empty text.

@@ -2,33 +2,147 @@
 
 #include "platform/WideText.h"
 
+#include <log4cxx/appender.h>
 #include <log4cxx/file.h>
+#include <log4cxx/helpers/optionconverter.h>
+#include <log4cxx/helpers/pool.h>
 #include <log4cxx/helpers/properties.h>
 #include <log4cxx/helpers/transcoder.h>
+#include <log4cxx/layout.h>
+#include <log4cxx/level.h>
+#include <log4cxx/logger.h>
+#include <log4cxx/logmanager.h>
 #include <log4cxx/propertyconfigurator.h>
+#include <log4cxx/spi/loggerrepository.h>
+#include <log4cxx/writerappender.h>
+
+#include <map>
+#include <set>
 
 namespace taxlink {
 
 namespace {
 
+using log4cxx::LogString;
+
+LogString Decoded(const std::u16string& text) {
+    LogString decoded;
+    log4cxx::helpers::Transcoder::decode(ToWideString(text), decoded);
+    return decoded;
+}
+
+LogString Decoded(const std::string& ascii) {
+    return Decoded(std::u16string(ascii.begin(), ascii.end()));
+}
+
+LogString Trimmed(const LogString& text) {
+    const auto first = text.find_first_not_of(LOG4CXX_STR(" \t"));
+    if (first == LogString::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(LOG4CXX_STR(" \t")) - first + 1);
+}
+
+bool StartsWith(const LogString& text, const LogString& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+template <class T> std::shared_ptr<T> Instance(const LogString& className) {
+    return log4cxx::cast<T>(log4cxx::helpers::OptionConverter::instantiateByClassName(
+        Trimmed(className), T::getStaticClass(), nullptr));
+}
+
+// The root logger and its appenders built from the properties through log4cxx's objects,
+// whose options take their values as given: no "${...}" is expanded on the way.
+void ConfigureAsObjects(const std::map<LogString, LogString>& properties) {
+    const LogString prefix = LOG4CXX_STR("log4j.appender.");
+    const auto root = properties.find(LOG4CXX_STR("log4j.rootLogger"));
+    if (root == properties.end())
+        return;
+    const log4cxx::LoggerPtr rootLogger = log4cxx::Logger::getRootLogger();
+    log4cxx::helpers::Pool pool;
+    const LogString& rootValue = root->second;
+    std::size_t start = 0;
+    for (bool first = true; start <= rootValue.size(); first = false) {
+        const std::size_t comma =
+            std::min(rootValue.find(LOG4CXX_STR(','), start), rootValue.size());
+        const LogString item = Trimmed(rootValue.substr(start, comma - start));
+        start = comma + 1;
+        if (first) {
+            if (!item.empty())
+                rootLogger->setLevel(log4cxx::Level::toLevelLS(item, log4cxx::Level::getDebug()));
+            continue;
+        }
+        const auto appenderClass = properties.find(prefix + item);
+        if (item.empty() || appenderClass == properties.end())
+            continue;
+        const log4cxx::AppenderPtr appender = Instance<log4cxx::Appender>(appenderClass->second);
+        if (!appender)
+            continue;
+        appender->setName(item);
+        const LogString own = prefix + item + LOG4CXX_STR(".");
+        const LogString layoutKey = own + LOG4CXX_STR("layout");
+        const auto layoutClass = properties.find(layoutKey);
+        if (layoutClass != properties.end()) {
+            if (const log4cxx::LayoutPtr layout = Instance<log4cxx::Layout>(layoutClass->second)) {
+                for (const auto& [key, value] : properties)
+                    if (StartsWith(key, layoutKey + LOG4CXX_STR(".")))
+                        layout->setOption(key.substr(layoutKey.size() + 1), value);
+                layout->activateOptions(pool);
+                appender->setLayout(layout);
+            }
+        }
+        for (const auto& [key, value] : properties)
+            if (StartsWith(key, own) && !StartsWith(key, layoutKey))
+                appender->setOption(key.substr(own.size()), value);
+        appender->activateOptions(pool);
+        rootLogger->addAppender(appender);
+    }
+    log4cxx::LogManager::getLoggerRepository()->setConfigured(true);
+}
+
 class Log4cxx final : public LogConfigurator {
   public:
-    void ConfigureFromFile(const MbString& path) override {
-        const log4cxx::File file(path.Str());
+    void ConfigureFromFile(const std::u16string& name) override {
+        const log4cxx::File file(ToWideString(name));
         log4cxx::PropertyConfigurator::configure(file);
     }
 
     void ConfigureFromProperties(const std::vector<LogProperty>& properties) override {
-        log4cxx::helpers::Properties set;
+        bool expands = false;
+        std::map<LogString, LogString> decoded;
         for (const LogProperty& property : properties) {
-            log4cxx::LogString key;
-            log4cxx::LogString value;
-            log4cxx::helpers::Transcoder::decode(
-                ToWideString(std::u16string(property.key.begin(), property.key.end())), key);
-            log4cxx::helpers::Transcoder::decode(ToWideString(property.value), value);
-            set.setProperty(key, value);
+            expands = expands || property.value.find(u"${") != std::u16string::npos;
+            decoded[Decoded(property.key)] = Decoded(property.value);
         }
+        if (expands) {
+            ConfigureAsObjects(decoded);
+            return;
+        }
+        log4cxx::helpers::Properties set;
+        for (const auto& [key, value] : decoded)
+            set.setProperty(key, value);
         log4cxx::PropertyConfigurator::configure(set);
+    }
+
+    void ConfigureWithoutOutput() override {
+        log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+        log4cxx::LogManager::getLoggerRepository()->setConfigured(true);
+    }
+
+    void EncodeUnsetAsUtf8() override {
+        std::vector<log4cxx::LoggerPtr> loggers = log4cxx::LogManager::getCurrentLoggers();
+        loggers.push_back(log4cxx::Logger::getRootLogger());
+        std::set<const void*> done;
+        log4cxx::helpers::Pool pool;
+        for (const log4cxx::LoggerPtr& logger : loggers)
+            for (const log4cxx::AppenderPtr& appender : logger->getAllAppenders()) {
+                const auto writer = log4cxx::cast<log4cxx::WriterAppender>(appender);
+                if (!writer || !writer->getEncoding().empty() || !done.insert(writer.get()).second)
+                    continue;
+                // Its writer was made with the old encoding; activating again makes a new one.
+                writer->setEncoding(LOG4CXX_STR("UTF-8"));
+                writer->activateOptions(pool);
+            }
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include "filesystem/Folders.h"
 #include "filesystem/SplitPath.h"
-#include "logging/LogProperties.h"
 #include "platform/Native.h"
 
 #include <algorithm>
@@ -19,54 +18,36 @@ MbString Joined(const MbString& folder, std::string_view name) {
     return path;
 }
 
-LogPropertiesFile WriteToday(const MbString& moduleName, const MbString& logRoot,
-                             std::int32_t version1, std::int32_t version2, std::int32_t version3,
-                             std::int32_t version4, const LoggingServices& services) {
-    services.platform.UseUserLocale();
-    IDate today(0);
-    today.SetToday();
-    LogPropertiesFile file = ComposeLogProperties(moduleName, logRoot, version1, version2, version3,
-                                                  version4, today, kSeparator, AnsiLeadBytes());
-    CreateFolderTree(file.logFolder.CStr(), services.fileSystem);
-    services.platform.ReplaceFileContent(file.path.CStr(), file.content.View());
-    return file;
+bool IsPlainAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80;
+    });
 }
 
-bool HasNonAsciiByte(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-std::u16string Widened(std::string_view ascii) {
-    return {ascii.begin(), ascii.end()};
-}
-
-// The generated configuration as properties, its File value decoded from the ANSI code page.
-std::vector<LogProperty> AsProperties(const LogPropertiesFile& file, TextApi& text) {
-    std::u16string logFile;
-    const int length = static_cast<int>(file.logFile.Length());
-    const int units = text.MultiByteToWide(file.logFile.CStr(), length, nullptr, 0);
-    if (units > 0) {
-        logFile.resize(static_cast<std::size_t>(units));
-        logFile.resize(static_cast<std::size_t>(
-            std::max(0, text.MultiByteToWide(file.logFile.CStr(), length, logFile.data(), units))));
-    }
-    return {
-        {"log4j.rootLogger", u"Info, tAppender"},
-        {"log4j.appender.tAppender", u"org.apache.log4j.RollingFileAppender"},
-        {"log4j.appender.tAppender.MaxFileSize", u"5MB"},
-        {"log4j.appender.tAppender.MaxBackupIndex", u"1"},
-        {"log4j.appender.tAppender.File", logFile},
-        {"log4j.appender.tAppender.layout", u"org.apache.log4j.PatternLayout"},
-        {"log4j.appender.tAppender.layout.ConversionPattern",
-         Widened("%d{yyyy-MM-dd HH:mm:ss} [%5p] %f(%L) %M - %m%n")},
-    };
+// Whether log4cxx, reading the file as ISO-8859-1 and expanding "${...}", takes the appender's
+// file for the one the file names.
+bool FileReadsAsWritten(std::string_view logFile) {
+    return IsPlainAscii(logFile) && logFile.find("${") == std::string_view::npos;
 }
 
 } // namespace
 
 LoggingServices NativeLoggingServices() {
     return {native::LogPlatform(), native::FileSystem(), native::Text(), Log4cxxConfigurator()};
+}
+
+std::vector<LogProperty> AsLog4cxxProperties(const LogPropertyTable& table,
+                                             const std::u16string& logFile) {
+    std::vector<LogProperty> properties;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        LogProperty property{std::string(table[i].key), {}};
+        if (i == kLogFileProperty)
+            property.value = logFile;
+        else // the fixed values are ASCII
+            property.value.assign(table[i].value.View().begin(), table[i].value.View().end());
+        properties.push_back(std::move(property));
+    }
+    return properties;
 }
 
 void SetupProcessLogging(const LoggingServices& services) {
@@ -80,29 +61,52 @@ void SetupProcessLogging(const LoggingServices& services) {
 void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::int32_t version2,
                       std::int32_t version3, std::int32_t version4,
                       const LoggingServices& services) {
-    char documents[kMaxPathBytes] = {};
+    char documents[kMaxNativePathBytes] = {};
     GetDocumentsFolder(documents, services.fileSystem);
+    // Without a documents folder the log root would hang off the file-system root, which on
+    // Linux is no user's place: this start then logs nowhere.
+    if (documents[0] == '\0' && services.fileSystem.Style() == PathStyle::Posix) {
+        services.configurator.ConfigureWithoutOutput();
+        return;
+    }
     const MbString logRoot = Joined(Joined(MbString(documents), "Talvo"), "SystemLog");
     const MbString overridePath = Joined(logRoot, "TDefault.ini");
     if (PathExists(overridePath.CStr(), services.fileSystem)) {
-        services.configurator.ConfigureFromFile(overridePath);
-        return;
+        services.configurator.ConfigureFromFile(services.platform.Log4cxxName(overridePath.CStr()));
+    } else {
+        CreateFolderTree(logRoot.CStr(), services.fileSystem);
+        LogPropertiesFile file;
+        const MbString path = WriteLogProperties(moduleName, logRoot, version1, version2, version3,
+                                                 version4, services, &file);
+        if (FileReadsAsWritten(file.logFile.View()))
+            services.configurator.ConfigureFromFile(services.platform.Log4cxxName(path.CStr()));
+        else // the same configuration, handed over so that log4cxx takes the file as named
+            services.configurator.ConfigureFromProperties(AsLog4cxxProperties(
+                file.table, services.platform.Log4cxxName(file.logFile.CStr())));
     }
-    CreateFolderTree(logRoot.CStr(), services.fileSystem);
-    const LogPropertiesFile file =
-        WriteToday(moduleName, logRoot, version1, version2, version3, version4, services);
-    // log4cxx reads a properties file as ISO-8859-1, which would garble a non-ASCII folder;
-    // the same configuration then goes to it directly, decoded properly.
-    if (HasNonAsciiByte(file.logFile.View()))
-        services.configurator.ConfigureFromProperties(AsProperties(file, services.text));
-    else
-        services.configurator.ConfigureFromFile(file.path);
+    // The engine's text is to reach the log as it is, also when the locale was left alone.
+    if (!services.platform.LocaleCarriesText())
+        services.configurator.EncodeUnsetAsUtf8();
 }
 
 MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
                             std::int32_t version1, std::int32_t version2, std::int32_t version3,
-                            std::int32_t version4, const LoggingServices& services) {
-    return WriteToday(moduleName, logRoot, version1, version2, version3, version4, services).path;
+                            std::int32_t version4, const LoggingServices& services,
+                            LogPropertiesFile* composed) {
+    services.platform.UseUserLocale();
+    IDate today(0);
+    today.SetToday();
+    LogPropertiesFile file = ComposeLogProperties(moduleName, logRoot, version1, version2, version3,
+                                                  version4, today, kSeparator, AnsiLeadBytes());
+    CreateFolderTree(file.logFolder.CStr(), services.fileSystem);
+    // Most starts find the day's file as they would write it; leaving it alone spares the
+    // replace, which the file system would have to force out to the disk.
+    if (!services.platform.FileHolds(file.path.CStr(), file.content.View()))
+        services.platform.ReplaceFileContent(file.path.CStr(), file.content.View());
+    MbString path = file.path;
+    if (composed)
+        *composed = std::move(file);
+    return path;
 }
 
 } // namespace taxlink

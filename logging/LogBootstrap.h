@@ -1,9 +1,10 @@
 // The process's logging bootstrap, the entry's first step: the override file when the log
-// root holds one, else a properties file written afresh for the running module; either is
-// handed to log4cxx once. No failure here changes the launcher's course or is shown.
+// root holds one, else a properties file written for the running module; either is handed to
+// log4cxx once. No failure here changes the launcher's course or is shown.
 #pragma once
 
 #include "logging/LogConfigurator.h"
+#include "logging/LogProperties.h"
 #include "platform/FileSystem.h"
 #include "platform/LogPlatform.h"
 #include "platform/Text.h"
@@ -29,10 +30,18 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
                       std::int32_t version3, std::int32_t version4,
                       const LoggingServices& services = NativeLoggingServices());
 
-// Writes the generated file for today under `logRoot` and gives its path, written or not.
+// Writes the generated file for today under `logRoot` and gives its path, written or not. A
+// file that holds today's content already is left untouched. `composed`, when given, receives
+// what was composed.
 MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
                             std::int32_t version1, std::int32_t version2, std::int32_t version3,
                             std::int32_t version4,
-                            const LoggingServices& services = NativeLoggingServices());
+                            const LoggingServices& services = NativeLoggingServices(),
+                            LogPropertiesFile* composed = nullptr);
+
+// The properties that configure log4cxx as the generated file does, with the appender's file
+// named as log4cxx reaches it.
+std::vector<LogProperty> AsLog4cxxProperties(const LogPropertyTable& table,
+                                             const std::u16string& logFile);
 
 } // namespace taxlink

@@ -1,8 +1,6 @@
 // The one contact with log4cxx: hand it the process's configuration, once.
 #pragma once
 
-#include "text/MbString.h"
-
 #include <string>
 #include <vector>
 
@@ -10,21 +8,27 @@ namespace taxlink {
 
 struct LogProperty {
     std::string key;      // ASCII
-    std::u16string value; // already decoded from the ANSI code page
+    std::u16string value; // as log4cxx is to understand it, already decoded
 };
 
 class LogConfigurator {
   public:
     virtual ~LogConfigurator() = default;
 
-    // Configures from a properties file named in the ANSI code page.
-    virtual void ConfigureFromFile(const MbString& path) = 0;
+    // Configures from the properties file that log4cxx reaches by `name`.
+    virtual void ConfigureFromFile(const std::u16string& name) = 0;
     // Configures from properties given directly, for values that log4cxx would misread in a
-    // file (it reads properties files as ISO-8859-1).
+    // file (it reads properties files as ISO-8859-1) or would expand ("${...}").
     virtual void ConfigureFromProperties(const std::vector<LogProperty>& properties) = 0;
+    // Counts as configured but writes nothing, for a start with no sound place for its log.
+    // (Left unconfigured, log4cxx would configure itself from a file in the current folder.)
+    virtual void ConfigureWithoutOutput() = 0;
+    // Appenders that the configuration gave no encoding write UTF-8 rather than the runtime
+    // locale's code set, for a locale that cannot carry text beyond ASCII.
+    virtual void EncodeUnsetAsUtf8() = 0;
 };
 
-// log4cxx's PropertyConfigurator.
+// log4cxx's configurators.
 LogConfigurator& Log4cxxConfigurator();
 
 } // namespace taxlink

@@ -14,6 +14,42 @@ MbString VersionText(std::int32_t version1, std::int32_t version2, std::int32_t 
     return text;
 }
 
+LogPropertyTable LogPropertiesFor(const MbString& logFile) {
+    return {{
+        {"log4j.rootLogger", "Info, tAppender"},
+        {"log4j.appender.tAppender", "org.apache.log4j.RollingFileAppender"},
+        {"log4j.appender.tAppender.MaxFileSize", "5MB"},
+        {"log4j.appender.tAppender.MaxBackupIndex", "1"},
+        {"log4j.appender.tAppender.File", logFile},
+        {"log4j.appender.tAppender.layout", "org.apache.log4j.PatternLayout"},
+        {"log4j.appender.tAppender.layout.ConversionPattern",
+         "%d{yyyy-MM-dd HH:mm:ss} [%5p] %f(%L) %M - %m%n"},
+    }};
+}
+
+namespace {
+
+MbString Escaped(const MbString& value, const LeadByteTable& leadBytes) {
+    MbString escaped(value);
+    escaped.ReplaceAll("\\", "\\\\", leadBytes);
+    // Neither byte can be the second of a double-byte character.
+    escaped.ReplaceAll("\n", "\\n", leadBytes);
+    escaped.ReplaceAll("\r", "\\r", leadBytes);
+    return escaped;
+}
+
+} // namespace
+
+MbString RenderLogProperties(const LogPropertyTable& table, const LeadByteTable& leadBytes) {
+    MbString content;
+    for (const LogPropertyLine& line : table)
+        content.Append(line.key)
+            .Append(" = ")
+            .Append(Escaped(line.value, leadBytes).View())
+            .Append("\r\n");
+    return content;
+}
+
 LogPropertiesFile ComposeLogProperties(const MbString& moduleName, const MbString& logRoot,
                                        std::int32_t version1, std::int32_t version2,
                                        std::int32_t version3, std::int32_t version4,
@@ -28,34 +64,14 @@ LogPropertiesFile ComposeLogProperties(const MbString& moduleName, const MbStrin
 
     MbString dateText;
     DateToDigits(date, kDigitsYear | kDigitsMonth | kDigitsDay, dateText);
-    MbString name(moduleName);
-    name.Append(VersionText(version1, version2, version3, version4).View())
+    file.logFile.Assign(file.logFolder.View())
+        .Append(moduleName.View())
+        .Append(VersionText(version1, version2, version3, version4).View())
         .Append("Log_")
         .Append(dateText.View())
         .Append(".txt");
-    file.logFile.Assign(file.logFolder.View()).Append(name.View());
-
-    MbString escapedFolder(file.logFolder);
-    escapedFolder.ReplaceAll("\\", "\\\\", leadBytes);
-
-    constexpr const char* kLineEnd = "\r\n";
-    file.content.Append("log4j.rootLogger = Info, tAppender")
-        .Append(kLineEnd)
-        .Append("log4j.appender.tAppender = org.apache.log4j.RollingFileAppender")
-        .Append(kLineEnd)
-        .Append("log4j.appender.tAppender.MaxFileSize = 5MB")
-        .Append(kLineEnd)
-        .Append("log4j.appender.tAppender.MaxBackupIndex = 1")
-        .Append(kLineEnd)
-        .Append("log4j.appender.tAppender.File = ")
-        .Append(escapedFolder.View())
-        .Append(name.View())
-        .Append(kLineEnd)
-        .Append("log4j.appender.tAppender.layout = org.apache.log4j.PatternLayout")
-        .Append(kLineEnd)
-        .Append("log4j.appender.tAppender.layout.ConversionPattern = %d{yyyy-MM-dd HH:mm:ss} "
-                "[%5p] %f(%L) %M - %m%n")
-        .Append(kLineEnd);
+    file.table = LogPropertiesFor(file.logFile);
+    file.content = RenderLogProperties(file.table, leadBytes);
     return file;
 }
 

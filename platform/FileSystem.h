@@ -26,6 +26,12 @@ constexpr PathStyle kNativePathStyle = PathStyle::Windows;
 constexpr PathStyle kNativePathStyle = PathStyle::Posix;
 #endif
 
+// Room for a whole path as the platform's own file system allows it, terminator included, for
+// the special folders: Windows keeps its 260; Linux limits paths to 4096 bytes (and each name
+// to 255), so a deep home folder still has its documents folder.
+constexpr std::size_t kMaxNativePathBytes =
+    kNativePathStyle == PathStyle::Windows ? kMaxPathBytes : 4096;
+
 // A file time: 100-nanosecond intervals since 1601-01-01 00:00 UTC, low half first.
 struct FileTime {
     std::uint32_t low;
@@ -133,7 +139,8 @@ class FileSystemApi {
     virtual FunctionHandle LibraryFunction(LibraryHandle library, const char* name) = 0;
     virtual void CloseLibrary(LibraryHandle library) = 0;
     // Calls the library's folder-path function: no window, no access token, `folder` with its
-    // flags, `type` current or default; the path goes into `path` (260 bytes), or an empty text.
+    // flags, `type` current or default; the path goes into `path` (kMaxNativePathBytes), or an
+    // empty text.
     virtual HResult CallFolderPath(FunctionHandle function, std::int32_t folder, std::uint32_t type,
                                    char* path) = 0;
 };

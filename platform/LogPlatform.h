@@ -1,8 +1,10 @@
 // What the logging bootstrap needs of the platform besides the file system: the running
-// executable's path, the runtime locale, and a whole-file write that readers never see torn.
+// executable's path, the runtime locale, whole-file reads and writes, and the names under which
+// log4cxx reaches our files.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace taxlink {
@@ -16,10 +18,20 @@ class LogPlatformApi {
     virtual std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) = 0;
     // The runtime library's locale for all categories becomes the user's default.
     virtual void UseUserLocale() = 0;
-    // Makes `content` the whole content of the file `path`: written beside it under another
+    // Whether the runtime locale in force can write text beyond ASCII (the untouched "C" locale
+    // cannot).
+    virtual bool LocaleCarriesText() = 0;
+    // Whether the regular file `path` holds exactly `content`.
+    virtual bool FileHolds(const char* path, std::string_view content) = 0;
+    // Makes `content` the whole content of the file `path`: written beside it under a fresh
     // name, then moved over it in one step, so that a concurrent reader sees the old file or
-    // the new one, never a partial one. False when nothing was replaced.
+    // the new one, never a partial one. A file the user made read-only is left as it is. False
+    // when nothing was replaced.
     virtual bool ReplaceFileContent(const char* path, std::string_view content) = 0;
+    // A name by which log4cxx reaches exactly the file `path` (the folder part must exist):
+    // log4cxx turns its names back into bytes through the runtime locale on Linux, and from
+    // UTF-16 on Windows, so a path in the ANSI code page cannot be handed over as it is.
+    virtual std::u16string Log4cxxName(const char* path) = 0;
 };
 
 namespace native {

@@ -62,19 +62,30 @@ class DocumentsAt final : public FileSystemApi {
     std::string folder_;
 };
 
+std::u16string Widened(std::string_view ascii) {
+    return {ascii.begin(), ascii.end()};
+}
+
 class RecordingConfigurator final : public LogConfigurator {
   public:
-    void ConfigureFromFile(const MbString& path) override {
+    void ConfigureFromFile(const std::u16string& name) override {
         ++calls;
-        file = path.Str();
+        file = name;
     }
     void ConfigureFromProperties(const std::vector<LogProperty>& given) override {
         ++calls;
         properties = given;
     }
+    void ConfigureWithoutOutput() override {
+        ++calls;
+        withoutOutput = true;
+    }
+    void EncodeUnsetAsUtf8() override { ++utf8; }
     int calls = 0;
-    std::string file;
+    std::u16string file;
     std::vector<LogProperty> properties;
+    bool withoutOutput = false;
+    int utf8 = 0;
 };
 
 class ModuleAt final : public LogPlatformApi {
@@ -87,10 +98,20 @@ class ModuleAt final : public LogPlatformApi {
         return static_cast<std::uint32_t>(path_.size());
     }
     void UseUserLocale() override { ++localeSet; }
+    bool LocaleCarriesText() override { return localeCarriesText; }
+    bool FileHolds(const char* path, std::string_view content) override {
+        return native::LogPlatform().FileHolds(path, content);
+    }
     bool ReplaceFileContent(const char* path, std::string_view content) override {
+        ++replaced;
         return native::LogPlatform().ReplaceFileContent(path, content);
     }
+    std::u16string Log4cxxName(const char* path) override {
+        return native::LogPlatform().Log4cxxName(path);
+    }
     int localeSet = 0;
+    int replaced = 0;
+    bool localeCarriesText = true;
 
   private:
     std::string path_;
@@ -149,7 +170,7 @@ TEST_F(LogBootstrap, WithoutOverrideWritesTheModulesFileAndConfiguresFromIt) {
     Configure(Under("Docs"));
     const std::string ini = LogRoot("Docs") + kSep + "Sample.ini";
     EXPECT_EQ(configurator.calls, 1);
-    EXPECT_EQ(configurator.file, ini);
+    EXPECT_EQ(configurator.file, Widened(ini));
     EXPECT_TRUE(fs::is_directory(LogRoot("Docs") + kSep + "Sample"));
     EXPECT_EQ(platform.localeSet, 1);
     const LogPropertiesFile expected = ComposeLogProperties(
@@ -193,7 +214,7 @@ TEST_P(OverrideFile, WinsAndNothingIsWritten) {
         std::ofstream(overridePath) << "anything at all";
     Configure(Under("Docs"));
     EXPECT_EQ(configurator.calls, 1);
-    EXPECT_EQ(configurator.file, overridePath);
+    EXPECT_EQ(configurator.file, Widened(overridePath));
     EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample.ini"));
     EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample"));
     EXPECT_EQ(platform.localeSet, 0);
@@ -209,8 +230,8 @@ TEST_F(LogBootstrap, AnUnwritableLogRootStillConfiguresTheSamePath) {
     std::ofstream(Under("Docs", "Talvo")) << "a file where the folder should be";
     Configure(Under("Docs"));
     EXPECT_EQ(configurator.calls, 1);
-    EXPECT_EQ(configurator.file, LogRoot("Docs") + kSep + "Sample.ini");
-    EXPECT_FALSE(fs::exists(configurator.file));
+    EXPECT_EQ(configurator.file, Widened(LogRoot("Docs") + kSep + "Sample.ini"));
+    EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample.ini"));
 }
 
 // log4cxx would read a non-ASCII folder in a properties file as ISO-8859-1; it gets the same
@@ -252,7 +273,7 @@ TEST_P(ModuleName, IsTheExecutablesNameWithoutFolderAndExtension) {
     ModuleAt module(GetParam().path);
     DocumentsAt fileSystem(Under("Docs"));
     SetupProcessLogging({module, fileSystem, native::Text(), configurator});
-    EXPECT_EQ(configurator.file, LogRoot("Docs") + kSep + GetParam().ini);
+    EXPECT_EQ(configurator.file, Widened(LogRoot("Docs") + kSep + GetParam().ini));
 }
 
 #ifdef _WIN32

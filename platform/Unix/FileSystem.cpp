@@ -43,7 +43,7 @@ HResult LookUpDocumentsFolder(std::int32_t folder, char* path) {
     const auto found = DocumentsFolderPath(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
     if (!found)
         return HResultFromWin32(kErrorPathNotFound);
-    if (found->size() + 1 > kMaxPathBytes)
+    if (found->size() + 1 > kMaxNativePathBytes)
         return HResultFromWin32(kErrorFilenameTooLong);
     struct stat status;
     const bool exists = stat(found->c_str(), &status) == 0 && S_ISDIR(status.st_mode);

@@ -1,18 +1,59 @@
 #include "platform/LogPlatform.h"
 
+#include "platform/Unix/CodeSet.h"
 #include "platform/Unix/FileIo.h"
+#include "platform/Unix/TextConversion.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <string>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace taxlink::posix {
 
 namespace {
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::u16string Widened(std::string_view ascii) {
+    return {ascii.begin(), ascii.end()};
+}
+
+// A name for `name` that log4cxx, writing its names out through the runtime locale, turns back
+// into the same bytes: decoded by the locale's own code set when it can be.
+std::u16string LocaleDecoded(std::string_view name) {
+    std::u16string wide;
+    for (const std::string& codeSet :
+         {CodeSetFromName(nl_langinfo(CODESET)).iconvName, AnsiCodeSet().iconvName})
+        if (ToUtf16(codeSet, name.data(), name.size(), wide))
+            return wide;
+    return Widened(name); // nothing decodes it; log4cxx will name something else
+}
+
+// A random part for a temporary name; exclusive creation keeps it safe even when the source
+// of randomness is not there.
+std::string RandomPart() {
+    std::uint64_t value = 0;
+    if (getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value))
+        value = static_cast<std::uint64_t>(
+                    std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                (static_cast<std::uint64_t>(getpid()) << 40);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
 
 class PosixLogPlatform final : public LogPlatformApi {
   public:
@@ -30,13 +71,52 @@ class PosixLogPlatform final : public LogPlatformApi {
 
     void UseUserLocale() override { std::setlocale(LC_ALL, ""); }
 
+    bool LocaleCarriesText() override {
+        const std::string codeSet = nl_langinfo(CODESET);
+        return codeSet != "ANSI_X3.4-1968" && codeSet != "ASCII" && codeSet != "US-ASCII";
+    }
+
+    bool FileHolds(const char* path, std::string_view content) override {
+        // Non-blocking, so that a FIFO planted at the name cannot hold the start up.
+        const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat status;
+        bool same = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                    static_cast<std::size_t>(status.st_size) == content.size();
+        if (same) {
+            std::string held(content.size() + 1, '\0'); // one more, to see a file that grew
+            std::size_t got = 0;
+            while (got < held.size()) {
+                const ssize_t n = read(fd, held.data() + got, held.size() - got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                got += static_cast<std::size_t>(n);
+            }
+            same = got == content.size() && std::string_view(held.data(), got) == content;
+        }
+        close(fd);
+        return same;
+    }
+
     bool ReplaceFileContent(const char* path, std::string_view content) override {
-        // Beside the target, so that the move stays within one file system. The name is this
-        // process's own (no live process shares its number), so one a crashed start left behind
-        // is simply overwritten.
-        const std::string temporary = std::string(path) + "." + std::to_string(getpid()) + ".tmp";
-        const int fd =
-            open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // rename() would replace a read-only file; opening it for writing, as a plain rewrite
+        // does, would fail and leave it alone, which is what its owner asked for.
+        if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+            return false;
+        // Beside the target, so that the move stays within one file system. A fresh name,
+        // created exclusively: nothing planted at it (a link to another file) is written through.
+        std::string temporary;
+        int fd = -1;
+        for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+            temporary = std::string(path) + "." + RandomPart() + ".tmp";
+            fd =
+                open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                return false;
+        }
         if (fd < 0)
             return false;
         const bool written = WriteAll(fd, content);
@@ -46,6 +126,28 @@ class PosixLogPlatform final : public LogPlatformApi {
         }
         return true;
     }
+
+    std::u16string Log4cxxName(const char* path) override {
+        const std::string_view whole(path);
+        if (IsAscii(whole))
+            return Widened(whole);
+        // The folder is reached through a descriptor of our own, whose name is plain ASCII
+        // whatever bytes the folder's own name holds. log4cxx keeps using the name for as long
+        // as the process runs (it rolls its files by it), so the descriptor stays open.
+        const std::size_t slash = whole.rfind('/');
+        if (slash == std::string_view::npos)
+            return LocaleDecoded(whole);
+        const std::string folder(slash == 0 ? "/" : whole.substr(0, slash));
+        const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return LocaleDecoded(whole);
+        anchors_.push_back(fd);
+        return Widened("/proc/self/fd/" + std::to_string(fd) + "/") +
+               LocaleDecoded(whole.substr(slash + 1));
+    }
+
+  private:
+    std::vector<int> anchors_;
 };
 
 } // namespace

@@ -45,7 +45,7 @@ class DocumentsFolder : public ::testing::Test {
         std::ofstream(home / ".config/user-dirs.dirs") << "# written by a test\n" << line << "\n";
     }
     std::string Lookup(bool expected) {
-        char buffer[260];
+        char buffer[kMaxNativePathBytes];
         std::fill(std::begin(buffer), std::end(buffer), 'X');
         EXPECT_EQ(GetDocumentsFolder(buffer), expected);
         return buffer;
@@ -86,9 +86,24 @@ TEST_F(DocumentsFolder, NoHomeGivesFalseAndAnEmptyBuffer) {
     EXPECT_EQ(Lookup(false), "");
 }
 
-TEST_F(DocumentsFolder, APathOver259BytesGivesFalseAndAnEmptyBuffer) {
-    Configure("XDG_DOCUMENTS_DIR=\"/" + std::string(200, 'a') + "/" + std::string(60, 'b') + "\"");
+// Linux names its limits by the file system's: 4096 bytes for a path, not 260.
+TEST_F(DocumentsFolder, APathOver4095BytesGivesFalseAndAnEmptyBuffer) {
+    std::string path;
+    while (path.size() < 4096)
+        path += "/" + std::string(200, 'a');
+    Configure("XDG_DOCUMENTS_DIR=\"" + path + "\"");
     EXPECT_EQ(Lookup(false), "");
+}
+
+TEST_F(DocumentsFolder, APathOf300BytesFits) {
+    std::string path = home.Path();
+    while (path.size() < 300 - 101)
+        path += "/" + std::string(100, 'd');
+    path += "/" + std::string(300 - path.size() - 1, 'e');
+    ASSERT_EQ(path.size(), 300u);
+    Configure("XDG_DOCUMENTS_DIR=\"" + path + "\"");
+    EXPECT_EQ(Lookup(true), path);
+    EXPECT_TRUE(testing::IsFolder(path));
 }
 
 TEST_F(DocumentsFolder, APathOf259BytesFits) {
