@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -234,9 +236,27 @@ TEST_F(LogBootstrap, AnUnwritableLogRootStillConfiguresTheSamePath) {
     EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample.ini"));
 }
 
+// Whether log4cxx's name for a file is the file the configuration means: on Linux a folder
+// descriptor's name stands for the folder, on Windows the path decoded from the code page.
+void ExpectNamesFile(const std::u16string& name, const std::string& file) {
+#ifdef _WIN32
+    std::u16string expected(file.size() * 2, u'\0');
+    expected.resize(static_cast<std::size_t>(
+        native::Text().MultiByteToWide(file.c_str(), static_cast<int>(file.size()), expected.data(),
+                                       static_cast<int>(expected.size()))));
+    EXPECT_EQ(name, expected);
+#else
+    const std::string ascii(name.begin(), name.end());
+    ASSERT_TRUE(std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; }));
+    const fs::path given(ascii);
+    EXPECT_EQ(given.filename(), fs::path(file).filename());
+    EXPECT_TRUE(fs::equivalent(given.parent_path(), fs::path(file).parent_path())) << ascii;
+#endif
+}
+
 // log4cxx would read a non-ASCII folder in a properties file as ISO-8859-1; it gets the same
-// configuration directly, with the path decoded from the ANSI code page.
-TEST_F(LogBootstrap, ANonAsciiFolderIsHandedOverAsDecodedProperties) {
+// configuration directly, with the file named so that it reaches that very file.
+TEST_F(LogBootstrap, ANonAsciiFolderIsHandedOverAsPropertiesNamingTheSameFile) {
 #ifdef _WIN32
     const std::string documents = "\x95\x5C"; // 表 in code page 932, trail byte 0x5C
 #else
@@ -248,18 +268,124 @@ TEST_F(LogBootstrap, ANonAsciiFolderIsHandedOverAsDecodedProperties) {
     ASSERT_EQ(configurator.properties.size(), 7u);
     const std::string logFile =
         LogRoot(documents) + kSep + "Sample" + kSep + "Sample.1.0.0Log_" + Today() + ".txt";
-    std::u16string expected(logFile.size() * 2, u'\0');
-    expected.resize(static_cast<std::size_t>(
-        native::Text().MultiByteToWide(logFile.c_str(), static_cast<int>(logFile.size()),
-                                       expected.data(), static_cast<int>(expected.size()))));
     EXPECT_EQ(configurator.properties[4].key, "log4j.appender.tAppender.File");
-    EXPECT_EQ(configurator.properties[4].value, expected);
-    EXPECT_NE(expected.find(u'表'), std::u16string::npos);
+    ExpectNamesFile(configurator.properties[4].value, logFile);
     EXPECT_EQ(configurator.properties[0].value, u"Info, tAppender");
     // The file is written all the same, as it always is.
     // Through the project's own check: the name is in the ANSI code page.
     EXPECT_TRUE(PathExists((LogRoot(documents) + kSep + "Sample.ini").c_str()));
 }
+
+TEST_F(LogBootstrap, AnOverrideInANonAsciiFolderIsNamedSoThatLog4cxxReachesIt) {
+#ifdef _WIN32
+    const std::string documents = "\x95\x5C";
+#else
+    const std::string documents = "\xE8\xA1\xA8";
+#endif
+    ASSERT_TRUE(CreateFolderTree(LogRoot(documents).c_str()));
+    const std::string overridePath = LogRoot(documents) + kSep + "TDefault.ini";
+    ASSERT_TRUE(native::LogPlatform().ReplaceFileContent(overridePath.c_str(), "x=y\r\n"));
+    Configure(Under(documents));
+    ASSERT_EQ(configurator.calls, 1);
+    ExpectNamesFile(configurator.file, overridePath);
+}
+
+struct RouteCase {
+    const char* name;
+    const char* documents;
+    const char* module;
+    bool fromFile; // else as properties
+};
+
+class Route : public LogBootstrap, public ::testing::WithParamInterface<RouteCase> {};
+
+// The file goes to log4cxx when it reads back as written; otherwise the same table does, and
+// the file still holds its seven lines.
+TEST_P(Route, TheFileWhenLog4cxxReadsItAsWrittenElseTheProperties) {
+    const RouteCase& c = GetParam();
+    Configure(Under(c.documents), c.module);
+    ASSERT_EQ(configurator.calls, 1);
+    const std::string ini = LogRoot(c.documents) + kSep + c.module + ".ini";
+    const std::string logFile =
+        LogRoot(c.documents) + kSep + c.module + kSep + c.module + ".1.0.0Log_" + Today() + ".txt";
+    if (c.fromFile) {
+        EXPECT_EQ(configurator.file, Widened(ini));
+    } else {
+        ASSERT_EQ(configurator.properties.size(), 7u);
+        ExpectNamesFile(configurator.properties[4].value, logFile);
+    }
+    const std::string content = ReadFile(ini);
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 7) << content;
+    EXPECT_TRUE(fs::is_directory(LogRoot(c.documents) + kSep + c.module));
+}
+
+const RouteCase kRouteCases[] = {
+    {"Plain", "Docs", "Sample", true},
+    {"DollarBrace", "a${HOME}b", "Sample", false},
+#ifndef _WIN32
+    {"LineBreaksInTheName", "Docs", "X\nlog4j.rootLogger=OFF\n", false},
+    {"BackslashInTheName", "Docs", "Tax\\Link", true},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Route, ::testing::ValuesIn(kRouteCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(LogBootstrap, AFileThatHoldsTodaysContentIsNotRewritten) {
+    Configure(Under("Docs"));
+    EXPECT_EQ(platform.replaced, 1);
+    const std::string ini = LogRoot("Docs") + kSep + "Sample.ini";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(ini, old);
+    Configure(Under("Docs"));
+    EXPECT_EQ(platform.replaced, 1);
+    EXPECT_EQ(fs::last_write_time(ini), old);
+    // Another day's content (one byte differs) is replaced.
+    std::string content = ReadFile(ini);
+    content[content.find("Log_") + 4] ^= 1;
+    std::ofstream(ini, std::ios::binary) << content;
+    Configure(Under("Docs"));
+    EXPECT_EQ(platform.replaced, 2);
+    EXPECT_NE(ReadFile(ini), content);
+}
+
+struct LocaleCase {
+    const char* name;
+    bool withOverride;
+    bool localeCarriesText;
+    int utf8Calls;
+};
+
+class Encoding : public LogBootstrap, public ::testing::WithParamInterface<LocaleCase> {};
+
+// With the locale left alone (the override) or a plain one, appenders write UTF-8, so that
+// the engine's text is not lost.
+TEST_P(Encoding, IsUtf8OnlyWhereTheLocaleCannotCarryText) {
+    if (GetParam().withOverride) {
+        fs::create_directories(LogRoot("Docs"));
+        std::ofstream(LogRoot("Docs") + kSep + "TDefault.ini") << "x";
+    }
+    platform.localeCarriesText = GetParam().localeCarriesText;
+    Configure(Under("Docs"));
+    EXPECT_EQ(configurator.utf8, GetParam().utf8Calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Encoding,
+                         ::testing::Values(LocaleCase{"OverrideLocaleUntouched", true, false, 1},
+                                           LocaleCase{"GeneratedUserLocale", false, true, 0},
+                                           LocaleCase{"GeneratedPlainLocale", false, false, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+#ifndef _WIN32
+// On Linux a log root below no documents folder would be made at the file-system root.
+TEST_F(LogBootstrap, WithoutADocumentsFolderNothingIsCreatedAndNothingLogged) {
+    Configure("");
+    EXPECT_EQ(configurator.calls, 1);
+    EXPECT_TRUE(configurator.withoutOutput);
+    EXPECT_EQ(platform.localeSet, 0);
+    EXPECT_EQ(platform.replaced, 0);
+}
+#endif
 
 struct ModuleCase {
     const char* name;

@@ -1,5 +1,9 @@
 #include "logging/LogProperties.h"
 
+#include "logging/LogBootstrap.h"
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace taxlink {
@@ -93,6 +97,61 @@ TEST(LogProperties, AnEmptyModuleNameGivesTheBareIniFile) {
     EXPECT_EQ(file.path, MbString("/r/.ini"));
     EXPECT_EQ(file.logFile, MbString("/r//.1.0.0Log_20240115.txt"));
 }
+
+} // namespace
+} // namespace taxlink
+
+namespace taxlink {
+namespace {
+
+// The file and the properties handed to log4cxx come from one table: each line of the file is
+// its row, and each property is its row.
+TEST(LogPropertyTable, TheFileAndThePropertiesBothFollowIt) {
+    const LogPropertiesFile file = ComposeLogProperties(
+        "TaxLink", "/home/u/Documents/Talvo/SystemLog", 1, 0, 0, 0, k20240115, '/', kCp932);
+    const std::vector<LogProperty> properties = AsLog4cxxProperties(file.table, u"FILE");
+    ASSERT_EQ(properties.size(), kLogPropertyCount);
+    std::string expected;
+    for (std::size_t i = 0; i < kLogPropertyCount; ++i) {
+        const LogPropertyLine& row = file.table[i];
+        expected.append(row.key).append(" = ").append(row.value.Str()).append("\r\n");
+        EXPECT_EQ(properties[i].key, row.key);
+        const std::string value = row.value.Str();
+        EXPECT_EQ(properties[i].value,
+                  i == kLogFileProperty ? u"FILE" : std::u16string(value.begin(), value.end()));
+    }
+    EXPECT_EQ(file.content.Str(), expected);
+    EXPECT_EQ(file.table[kLogFileProperty].value, file.logFile);
+}
+
+struct NameCase {
+    const char* name;
+    const char* module;
+    const char* fileLine; // line 5's value as written
+};
+
+class EscapedName : public ::testing::TestWithParam<NameCase> {};
+
+// A name keeps the file at seven lines that mean what they say: what the properties format
+// would read otherwise is escaped the way it reads it back.
+TEST_P(EscapedName, KeepsTheFileAtSevenLines) {
+    const LogPropertiesFile file =
+        ComposeLogProperties(GetParam().module, "/r", 1, 0, 0, 0, k20240115, '/', kCp932);
+    EXPECT_EQ(file.content.Str(), WithFileLine(GetParam().fileLine));
+    const std::string content = file.content.Str();
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 7);
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\r'), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EscapedName,
+    ::testing::Values(
+        NameCase{
+            "LineBreaks", "X\nlog4j.rootLogger=OFF\n",
+            "/r/X\\nlog4j.rootLogger=OFF\\n/X\\nlog4j.rootLogger=OFF\\n.1.0.0Log_20240115.txt"},
+        NameCase{"CarriageReturn", "A\rB", "/r/A\\rB/A\\rB.1.0.0Log_20240115.txt"},
+        NameCase{"Backslash", "Tax\\Link", "/r/Tax\\\\Link/Tax\\\\Link.1.0.0Log_20240115.txt"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace taxlink

@@ -103,7 +103,11 @@ class PosixLogPlatform final : public LogPlatformApi {
 
     bool ReplaceFileContent(const char* path, std::string_view content) override {
         // rename() would replace a read-only file; opening it for writing, as a plain rewrite
-        // does, would fail and leave it alone, which is what its owner asked for.
+        // does, would fail and leave it alone, which is what its owner asked for. The mode bits
+        // count even for root, as the read-only attribute does on Windows.
+        struct stat status;
+        if (stat(path, &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0)
+            return false;
         if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 && errno != ENOENT)
             return false;
         // Beside the target, so that the move stays within one file system. A fresh name,

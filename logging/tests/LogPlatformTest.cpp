@@ -1,0 +1,137 @@
+// The logging platform's whole-file operations on the real file system.
+#include "platform/LogPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace taxlink {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::size_t EntriesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+class LogPlatformFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device random;
+        folder_ = fs::temp_directory_path() / ("taxlink-logfiles-" + std::to_string(random()));
+        fs::create_directories(folder_);
+        file_ = folder_ / "TaxLink.ini";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(file_, fs::perms::owner_all, ignored);
+#ifdef _WIN32
+        SetFileAttributesA(file_.string().c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+        fs::remove_all(folder_, ignored);
+    }
+    void MakeReadOnly() {
+#ifdef _WIN32
+        SetFileAttributesA(file_.string().c_str(), FILE_ATTRIBUTE_READONLY);
+#else
+        fs::permissions(file_,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#endif
+    }
+
+    LogPlatformApi& platform_ = native::LogPlatform();
+    fs::path folder_;
+    fs::path file_;
+};
+
+TEST_F(LogPlatformFiles, ReplaceCreatesOrReplacesAndLeavesNothingBeside) {
+    ASSERT_TRUE(platform_.ReplaceFileContent(file_.string().c_str(), "first\r\n"));
+    ASSERT_TRUE(platform_.ReplaceFileContent(file_.string().c_str(), "second\r\n"));
+    EXPECT_EQ(ReadFile(file_), "second\r\n");
+    EXPECT_EQ(EntriesIn(folder_), 1u);
+}
+
+// The user's own read-only file keeps its content and its mode.
+TEST_F(LogPlatformFiles, AReadOnlyFileIsLeftAlone) {
+    std::ofstream(file_, std::ios::binary) << "the user's own";
+    MakeReadOnly();
+    const fs::perms before = fs::status(file_).permissions();
+    EXPECT_FALSE(platform_.ReplaceFileContent(file_.string().c_str(), "generated\r\n"));
+    EXPECT_EQ(ReadFile(file_), "the user's own");
+    EXPECT_EQ(fs::status(file_).permissions(), before);
+    EXPECT_EQ(EntriesIn(folder_), 1u);
+}
+
+// A link planted where a temporary file could be named is never written through.
+TEST_F(LogPlatformFiles, ALinkAtTheOldTemporaryNameIsNotWrittenThrough) {
+    const fs::path victim = folder_ / "victim";
+    std::ofstream(victim, std::ios::binary) << "precious";
+#ifdef _WIN32
+    const std::string pid = std::to_string(GetCurrentProcessId());
+#else
+    const std::string pid = std::to_string(getpid());
+#endif
+    std::error_code linked;
+    fs::create_hard_link(victim, file_.string() + "." + pid + ".tmp", linked);
+    if (linked)
+        GTEST_SKIP() << "no hard links here: " << linked.message();
+    ASSERT_TRUE(platform_.ReplaceFileContent(file_.string().c_str(), "generated\r\n"));
+    EXPECT_EQ(ReadFile(victim), "precious");
+    EXPECT_EQ(ReadFile(file_), "generated\r\n");
+}
+
+struct HoldsCase {
+    const char* name;
+    const char* onDisk;
+    const char* asked;
+    bool holds;
+};
+
+class FileHolds : public LogPlatformFiles, public ::testing::WithParamInterface<HoldsCase> {};
+
+TEST_P(FileHolds, OnlyExactlyTheSameBytes) {
+    if (GetParam().onDisk)
+        std::ofstream(file_, std::ios::binary) << GetParam().onDisk;
+    EXPECT_EQ(platform_.FileHolds(file_.string().c_str(), GetParam().asked), GetParam().holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileHolds,
+                         ::testing::Values(HoldsCase{"Same", "a = b\r\n", "a = b\r\n", true},
+                                           HoldsCase{"OneByteOff", "a = c\r\n", "a = b\r\n", false},
+                                           HoldsCase{"Longer", "a = b\r\nx", "a = b\r\n", false},
+                                           HoldsCase{"Shorter", "a = b", "a = b\r\n", false},
+                                           HoldsCase{"Missing", nullptr, "a = b\r\n", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+#ifndef _WIN32
+// A FIFO at the name must not hold the start up.
+TEST_F(LogPlatformFiles, AFifoDoesNotHoldAndDoesNotBlock) {
+    ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+    EXPECT_FALSE(platform_.FileHolds(file_.c_str(), "a"));
+}
+
+TEST_F(LogPlatformFiles, AnAsciiNameIsLog4cxxsNameAsItIs) {
+    EXPECT_EQ(platform_.Log4cxxName("/tmp/a b/c.ini"), u"/tmp/a b/c.ini");
+}
+#endif
+
+} // namespace
+} // namespace taxlink
