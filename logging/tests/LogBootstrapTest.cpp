@@ -335,7 +335,7 @@ TEST_F(LogBootstrap, AFileThatHoldsTodaysContentIsNotRewritten) {
     Configure(Under("Docs"));
     EXPECT_EQ(platform.replaced, 1);
     const std::string ini = LogRoot("Docs") + kSep + "Sample.ini";
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    const auto old = fs::last_write_time(ini) - std::chrono::hours(48);
     fs::last_write_time(ini, old);
     Configure(Under("Docs"));
     EXPECT_EQ(platform.replaced, 1);
