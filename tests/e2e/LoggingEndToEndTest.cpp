@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +18,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace taxlink::testing {
@@ -110,21 +114,60 @@ class LoggingEndToEnd : public ::testing::Test {
     }
 
     ChildResult Start(const std::string& mark, const std::string& extra = {},
-                      const Environment& environment = {}) const {
+                      const Environment& environment = {},
+                      const std::string& programFolder = ThisProgramFolder(),
+                      const std::string& module = "TaxLink") const {
 #ifdef _WIN32
         (void)environment;
-        const std::string program = ThisProgramFolder() + "\\TaxLink.exe";
+        const std::string program = programFolder + "\\" + module + ".exe";
         return RunWithCommandLine(program, "\"" + program + "\" " + mark + extra, {});
 #else
         Environment env = {{"HOME", folder_.string()},
                            {"XDG_CONFIG_HOME", (folder_ / ".config").string()},
                            {"LC_ALL", "C.UTF-8"}};
-        env.insert(env.end(), environment.begin(), environment.end());
-        std::vector<std::string> arguments{ThisProgramFolder() + "/TaxLink", mark};
+        for (const auto& [name, value] : environment) {
+            const auto same = std::find_if(env.begin(), env.end(),
+                                           [&](const auto& e) { return e.first == name; });
+            if (same != env.end())
+                same->second = value;
+            else
+                env.emplace_back(name, value);
+        }
+        std::vector<std::string> arguments{programFolder + "/" + module, mark};
         if (!extra.empty())
             arguments.push_back(extra.substr(1));
         return RunWithArguments(arguments, env);
 #endif
+    }
+
+    // An override that sends every record to `target`, in the log root under `documents`.
+    void WriteOverride(const fs::path& logRoot, const fs::path& target) const {
+        fs::create_directories(logRoot);
+        std::string escaped;
+        for (char c : target.string())
+            escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        std::ofstream(logRoot / "TDefault.ini", std::ios::binary)
+            << "log4j.rootLogger = Info, o\r\n"
+               "log4j.appender.o = org.apache.log4j.FileAppender\r\n"
+               "log4j.appender.o.File = "
+            << escaped
+            << "\r\n"
+               "log4j.appender.o.layout = org.apache.log4j.PatternLayout\r\n"
+               "log4j.appender.o.layout.ConversionPattern = OVERRIDE %m%n\r\n";
+    }
+
+    // The documents folder becomes `folder` (bytes as the file system holds them on Linux, the
+    // ANSI code page on Windows).
+    void UseDocuments(const std::string& folder) {
+#ifdef _WIN32
+        UseDocumentsFolder(folder);
+#else
+        fs::create_directories(folder);
+        fs::create_directories(folder_ / ".config");
+        std::ofstream(folder_ / ".config" / "user-dirs.dirs")
+            << "XDG_DOCUMENTS_DIR=\"" << folder << "\"\n";
+#endif
+        documents_ = fs::u8path(folder);
     }
 
     std::string id_;
@@ -201,6 +244,220 @@ TEST_F(LoggingEndToEnd, ANonAsciiDocumentsFolderReceivesTheRecord) {
     EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=kanji"))) << log;
     EXPECT_FALSE(fs::exists(folder_ / "Documents" / "Talvo"));
 }
+
+// 表 in code page 932 has the backslash's value as its second byte.
+#ifdef _WIN32
+const char kKanjiFolder[] = "\\\x95\x5C";
+#else
+const char kKanjiFolder[] = "/\xE8\xA1\xA8";
+#endif
+
+TEST_F(LoggingEndToEnd, AnOverrideInANonAsciiDocumentsFolderIsRead) {
+    UseDocuments(folder_.string() + kKanjiFolder);
+    const fs::path target = folder_ / "override.log";
+    WriteOverride(LogRoot(), target);
+    const ChildResult result = Start("--mark=kanji-override");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(ReadFile(target).find("OVERRIDE Run: commandLine="), std::string::npos)
+        << result.errorOutput;
+    EXPECT_EQ(result.errorOutput.find("log4cxx:"), std::string::npos) << result.errorOutput;
+}
+
+// With the locale left alone, the engine's text still reaches the record whole.
+TEST_F(LoggingEndToEnd, WithTheOverrideTheRecordKeepsItsNonAsciiText) {
+    const fs::path target = folder_ / "override.log";
+    WriteOverride(LogRoot(), target);
+#ifdef _WIN32
+    const ChildResult result = Start("--mark=text \x95\x5C\x8E\xA6"); // 表示 in code page 932
+#else
+    const ChildResult result = Start("--mark=text", " \xE8\xA1\xA8\xE7\xA4\xBA");
+#endif
+    ASSERT_TRUE(result.finished);
+    const std::string log = ReadFile(target);
+    EXPECT_NE(log.find("TaxLink"), std::string::npos) << log;
+    EXPECT_NE(log.find("--mark=text \xE8\xA1\xA8\xE7\xA4\xBA showCode=10"), std::string::npos)
+        << log;
+}
+
+// A TaxLink.ini that its owner made read-only keeps its content (and on Linux its mode).
+TEST_F(LoggingEndToEnd, AReadOnlyPropertiesFileIsLeftAsItIs) {
+    fs::create_directories(LogRoot());
+    const fs::path ini = LogRoot() / (module_ + ".ini");
+    std::ofstream(ini, std::ios::binary) << "# the user's own\r\n";
+#ifdef _WIN32
+    SetFileAttributesA(ini.string().c_str(), FILE_ATTRIBUTE_READONLY);
+#else
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read);
+#endif
+    const ChildResult result = Start("--mark=readonly", " --exit-code=3");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(ReadFile(ini), "# the user's own\r\n");
+#ifdef _WIN32
+    EXPECT_NE(GetFileAttributesA(ini.string().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    SetFileAttributesA(ini.string().c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+    EXPECT_EQ(fs::status(ini).permissions(), fs::perms::owner_read | fs::perms::group_read);
+#endif
+}
+
+// log4cxx expands "${...}" wherever it reads properties; the record must land in the folder
+// that is literally named so.
+TEST_F(LoggingEndToEnd, ADollarBraceInTheDocumentsFolderIsTakenLiterally) {
+#ifdef _WIN32
+    UseDocuments(folder_.string() + "\\a${TEMP}b");
+#else
+    UseDocuments(folder_.string() + "/a${HOME}b");
+#endif
+    const ChildResult result = Start("--mark=dollar");
+    ASSERT_TRUE(result.finished);
+    const std::string log = ReadFile(LogFile(module_));
+    EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=dollar"))) << log << result.errorOutput;
+    const std::string ini = ReadFile(LogRoot() / (module_ + ".ini"));
+    EXPECT_EQ(std::count(ini.begin(), ini.end(), '\n'), 7);
+}
+
+#ifndef _WIN32
+struct FolderCase {
+    const char* name;
+    const char* locale;
+    const char* folder; // under the home folder
+};
+
+class UndecodableFolder : public LoggingEndToEnd,
+                          public ::testing::WithParamInterface<FolderCase> {};
+
+// Bytes that the locale cannot decode still name the folder the record goes to, and no
+// second, differently named tree appears.
+TEST_P(UndecodableFolder, StillReceivesTheRecord) {
+    UseDocuments(folder_.string() + "/" + GetParam().folder);
+    const ChildResult result = Start("--mark=bytes", {}, {{"LC_ALL", GetParam().locale}});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string log = ReadFile(LogFile(module_));
+    EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=bytes"))) << log << result.errorOutput;
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder_))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{".config", GetParam().folder}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UndecodableFolder,
+    ::testing::Values(FolderCase{"Utf8UnderC", "C", "\xE3\x83\x89\xE3\x82\xAD\xE3\x83\xA5"},
+                      FolderCase{"InvalidUtf8", "C.UTF-8", "\xFF\xFE\x80"},
+                      FolderCase{"ShiftJisBytes", "C.UTF-8", "\x83\x68\x83\x4C\x83\x85"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct ProgramCase {
+    const char* name;
+    const char* file;   // the program file's name
+    const char* module; // the name without extension
+};
+
+class ProgramName : public LoggingEndToEnd, public ::testing::WithParamInterface<ProgramCase> {};
+
+// A program file name cannot add lines to the properties file or lose a byte of the log's name.
+TEST_P(ProgramName, KeepsThePropertiesFileAtSevenLinesAndNamesTheLog) {
+    const fs::path programs = folder_ / "programs";
+    fs::create_directories(programs);
+    fs::copy_file(ThisProgramFolder() + "/TaxLink", programs / GetParam().file);
+    fs::copy_file(ThisProgramFolder() + "/libAppRunEngine.so", programs / "libAppRunEngine.so");
+    const ChildResult result = Start("--mark=named", {}, {}, programs.string(), GetParam().file);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    const std::string ini = ReadFile(LogRoot() / (std::string(GetParam().module) + ".ini"));
+    EXPECT_EQ(std::count(ini.begin(), ini.end(), '\n'), 7) << ini;
+    // The command line holds the name too, line breaks included: look for the record's end.
+    const std::string log = ReadFile(LogFile(GetParam().module));
+    EXPECT_NE(log.find("[ INFO] AppRunEngine.cpp("), std::string::npos) << log;
+    EXPECT_NE(log.find(" --mark=named showCode=10\n"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramName,
+                         ::testing::Values(ProgramCase{"LineBreaks",
+                                                       "X\nlog4j.rootLogger=OFF\n.bin",
+                                                       "X\nlog4j.rootLogger=OFF\n"},
+                                           ProgramCase{"Backslash", "Tax\\Link", "Tax\\Link"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct LengthCase {
+    const char* name;
+    std::size_t documentsBytes;
+};
+
+class LongDocumentsFolder : public LoggingEndToEnd,
+                            public ::testing::WithParamInterface<LengthCase> {};
+
+// Linux limits paths by its file system (4096 bytes, 255 per name), not by 260.
+TEST_P(LongDocumentsFolder, StillGetsItsLog) {
+    std::string folder = folder_.string();
+    while (folder.size() + 101 < GetParam().documentsBytes)
+        folder += "/" + std::string(100, 'd');
+    folder += "/" + std::string(GetParam().documentsBytes - folder.size() - 1, 'e');
+    ASSERT_EQ(folder.size(), GetParam().documentsBytes);
+    UseDocuments(folder);
+    const ChildResult result = Start("--mark=long");
+    ASSERT_TRUE(result.finished);
+    const std::string log = ReadFile(LogFile(module_));
+    EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=long"))) << result.errorOutput;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongDocumentsFolder,
+                         ::testing::Values(LengthCase{"Bytes248", 248}, LengthCase{"Bytes249", 249},
+                                           LengthCase{"Bytes259", 259},
+                                           LengthCase{"Bytes300", 300}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct NoDocumentsCase {
+    const char* name;
+    const char* home; // null: the test's own
+    bool documentsIsAFile;
+};
+
+class NoDocumentsFolder : public LoggingEndToEnd,
+                          public ::testing::WithParamInterface<NoDocumentsCase> {};
+
+// Without a documents folder nothing is made at the file-system root; the engine runs as ever.
+TEST_P(NoDocumentsFolder, CreatesNothingAtTheRoot) {
+    ASSERT_FALSE(fs::exists("/Talvo")) << "left over from elsewhere";
+    if (GetParam().documentsIsAFile)
+        std::ofstream(folder_ / "Documents") << "a file";
+    Environment environment;
+    if (GetParam().home)
+        environment.emplace_back("HOME", GetParam().home);
+    const ChildResult result = Start("--mark=nowhere", " --exit-code=5", environment);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_FALSE(fs::exists("/Talvo"));
+    std::error_code ignored;
+    fs::remove_all("/Talvo", ignored);
+    EXPECT_EQ(result.errorOutput.find("log4cxx:"), std::string::npos) << result.errorOutput;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoDocumentsFolder,
+                         ::testing::Values(NoDocumentsCase{"RelativeHome", "relative/home", false},
+                                           NoDocumentsCase{"DocumentsIsAFile", nullptr, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A start that finds the day's file as it would write it leaves it alone.
+TEST_F(LoggingEndToEnd, AnUnchangedPropertiesFileKeepsItsTimeStamp) {
+    ASSERT_EQ(Start("--mark=one").exitCode, 0);
+    const fs::path ini = LogRoot() / (module_ + ".ini");
+    const auto old = fs::last_write_time(ini) - std::chrono::hours(30);
+    fs::last_write_time(ini, old);
+    struct stat before;
+    ASSERT_EQ(stat(ini.c_str(), &before), 0);
+    ASSERT_EQ(Start("--mark=two").exitCode, 0);
+    struct stat after;
+    ASSERT_EQ(stat(ini.c_str(), &after), 0);
+    EXPECT_EQ(fs::last_write_time(ini), old);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(std::regex_search(ReadFile(LogFile(module_)), RecordOf("--mark=two")));
+}
+#endif
 
 // Many starts of one module rewrite its configuration together; none may configure from a
 // partial file, or its record would be lost.
