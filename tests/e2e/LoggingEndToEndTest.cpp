@@ -161,6 +161,12 @@ class LoggingEndToEnd : public ::testing::Test {
     void UseDocuments(const std::string& folder) {
 #ifdef _WIN32
         UseDocumentsFolder(folder);
+        std::wstring wide(folder.size(), L'\0');
+        wide.resize(static_cast<std::size_t>(
+            MultiByteToWideChar(CP_ACP, 0, folder.c_str(), static_cast<int>(folder.size()),
+                                wide.data(), static_cast<int>(wide.size()))));
+        documents_ = fs::path(wide);
+        return;
 #else
         fs::create_directories(folder);
         fs::create_directories(folder_ / ".config");
