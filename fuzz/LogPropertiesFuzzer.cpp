@@ -46,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t selector = input.Byte();
     const LeadByteTable leadBytes = ChooseLeadBytes(selector);
     const char separator = selector & 2 ? '\\' : '/';
-    // Names and folders are C strings: no zero bytes.
+    // Names and folders are C strings: no zero bytes. The root lies under the documents folder,
+    // an absolute path.
     const MbString moduleName(WithoutZeros(input.Text()));
-    const MbString logRoot(WithoutZeros(input.Text()));
+    const MbString logRoot((separator == '/' ? "/" : "C:\\") + WithoutZeros(input.Text()));
     const std::int32_t v1 = input.I32(), v2 = input.I32(), v3 = input.I32(), v4 = input.I32();
     const IDate date(input.I32());
     const std::string detail(data, data + size);
