@@ -80,17 +80,16 @@ std::int32_t CycleYearOfSerial(std::int32_t serial) {
     r -= 1461u * c4;
     const std::uint32_t c1 = r / 365u;
     const std::uint32_t y0 = 400u * c400 + 100u * c100 + 4u * c4 + c1;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(serial) >= yearStart(y0 + 1u)
-                                         ? y0 + 1u
-                                         : y0);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(serial) >= yearStart(y0 + 1u) ? y0 + 1u : y0);
 }
 
 // First days of eras 1 to 20.
 constexpr std::array<Civil, 20> kEraFirstDays = {{
-    {1764, 1, 1},  {1772, 1, 1},  {1781, 1, 1},   {1789, 1, 1},   {1801, 1, 1},
-    {1804, 1, 1},  {1818, 1, 1},  {1830, 1, 1},   {1844, 1, 1},   {1848, 1, 1},
-    {1854, 1, 1},  {1860, 1, 1},  {1861, 1, 1},   {1864, 1, 1},   {1865, 4, 7},
-    {1868, 9, 8},  {1912, 7, 30}, {1926, 12, 25}, {1989, 1, 8},   {2019, 5, 1},
+    {1764, 1, 1}, {1772, 1, 1},  {1781, 1, 1},   {1789, 1, 1}, {1801, 1, 1},
+    {1804, 1, 1}, {1818, 1, 1},  {1830, 1, 1},   {1844, 1, 1}, {1848, 1, 1},
+    {1854, 1, 1}, {1860, 1, 1},  {1861, 1, 1},   {1864, 1, 1}, {1865, 4, 7},
+    {1868, 9, 8}, {1912, 7, 30}, {1926, 12, 25}, {1989, 1, 8}, {2019, 5, 1},
 }};
 
 void CheckDate(const IDate& date, const std::string& detail) {
@@ -121,8 +120,8 @@ void CheckDigits(const IDate& date, std::uint32_t flags, const std::string& deta
             IEraDate eraDate;
             eraDate.Set(date);
             if (eraDate.era >= 16)
-                expected = std::string(1, "MTSHR"[eraDate.era - 16]) +
-                           ZeroPadded(2, eraDate.eraYear);
+                expected =
+                    std::string(1, "MTSHR"[eraDate.era - 16]) + ZeroPadded(2, eraDate.eraYear);
         } else if (flags & 0x10) {
             expected = ZeroPadded(4, date.year);
         }
@@ -182,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (valid) {
         const std::int64_t expected = DayNumber(wrappedYear, static_cast<int>(wrappedMonth), day);
         Require(byDate.serial == expected, "the day number of a valid date", detail);
-        const bool moved = !(CivilOf(expected) ==
-                             Civil{wrappedYear, static_cast<int>(wrappedMonth), day});
+        const bool moved =
+            !(CivilOf(expected) == Civil{wrappedYear, static_cast<int>(wrappedMonth), day});
         Require(byDate.adjusted == moved, "adjusted exactly when the day rolled over", detail);
     } else {
         Require(byDate.serial == 0 && byDate.adjusted, "an invalid date is empty, adjusted",

@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LogPropertiesFile file =
         ComposeLogProperties(moduleName, logRoot, v1, v2, v3, v4, date, separator, leadBytes);
 
-    Require(file.logFolder.Str() ==
-                logRoot.Str() + separator + moduleName.Str() + separator,
+    Require(file.logFolder.Str() == logRoot.Str() + separator + moduleName.Str() + separator,
             "the log folder is root, module, separator", detail);
     Require(file.path.Str() == logRoot.Str() + separator + moduleName.Str() + ".ini",
             "the properties file is root, module, .ini", detail);
@@ -68,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t lines = 0;
     for (std::size_t i = 0; i < content.size(); ++i) {
         if (content[i] == '\r') {
-            Require(i + 1 < content.size() && content[i + 1] == '\n', "CR comes with LF",
-                    detail);
+            Require(i + 1 < content.size() && content[i + 1] == '\n', "CR comes with LF", detail);
             ++lines;
             ++i;
         } else {
@@ -83,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     helpers::ByteList bytes(content.begin(), content.end());
     properties.load(std::make_shared<helpers::ByteArrayInputStream>(bytes));
     Require(properties.propertyNames().size() == 7, "log4cxx reads seven properties", detail);
-    Require(properties.getProperty("log4j.rootLogger") == "Info, tAppender",
-            "the root logger line", detail);
+    Require(properties.getProperty("log4j.rootLogger") == "Info, tAppender", "the root logger line",
+            detail);
     Require(properties.getProperty("log4j.appender.tAppender.MaxFileSize") == "5MB",
             "the file size line", detail);
 

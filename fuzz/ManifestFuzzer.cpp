@@ -45,16 +45,24 @@ std::string FileName(Input& input, bool references, std::string& escaped) {
         const std::uint8_t b = input.Byte();
         static constexpr char kPlain[] =
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-";
-        const char c = !references                 ? kPlain[b % (sizeof kPlain - 1)]
-                       : b < 0x20 || b > 0x7E      ? static_cast<char>('a' + b % 26)
-                                                   : static_cast<char>(b);
+        const char c = !references            ? kPlain[b % (sizeof kPlain - 1)]
+                       : b < 0x20 || b > 0x7E ? static_cast<char>('a' + b % 26)
+                                              : static_cast<char>(b);
         name += c;
         const bool reference = references && (input.Byte() & 1);
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&apos;"; break;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
         default:
             if (reference) {
                 char ref[12];
@@ -107,8 +115,8 @@ void AddFile(Input& input, Manifest& m, const Names& n, bool hostile) {
             clsid.data1 ^= 1;
         }
         if (hostile && (kind & 2))
-            m.text += "<!-- <" + n("comClass") + " clsid=\"" + GuidText(kTarget, false) +
-                      "\"/> -->";
+            m.text +=
+                "<!-- <" + n("comClass") + " clsid=\"" + GuidText(kTarget, false) + "\"/> -->";
         m.text += "<" + n("comClass") + space + "clsid=\"" + GuidText(clsid, kind & 4) +
                   "\" threadingModel=\"Apartment\"/>";
         if (kind & 8)
@@ -120,12 +128,18 @@ void AddFile(Input& input, Manifest& m, const Names& n, bool hostile) {
 // Places where the class must not be found: a comment, CDATA, a processing instruction, or an
 // element of the document that is no <file>.
 void AddDecoy(Input& input, Manifest& m, const Names& n) {
-    const std::string fake = "<file name=\"decoy.dll\"><comClass clsid=\"" +
-                             GuidText(kTarget, false) + "\"/></file>";
+    const std::string fake =
+        "<file name=\"decoy.dll\"><comClass clsid=\"" + GuidText(kTarget, false) + "\"/></file>";
     switch (input.Byte() % 4) {
-    case 0: m.text += "<!-- " + fake + " -->"; break;
-    case 1: m.text += "<" + n("description") + "><![CDATA[" + fake + "]]></" + n("description") + ">"; break;
-    case 2: m.text += "<?note " + fake + "?>"; break;
+    case 0:
+        m.text += "<!-- " + fake + " -->";
+        break;
+    case 1:
+        m.text += "<" + n("description") + "><![CDATA[" + fake + "]]></" + n("description") + ">";
+        break;
+    case 2:
+        m.text += "<?note " + fake + "?>";
+        break;
     default:
         m.text += "<" + n("filex") + " name=\"decoy.dll\"><" + n("comClass") + " clsid=\"" +
                   GuidText(kTarget, false) + "\"/></" + n("filex") + ">";

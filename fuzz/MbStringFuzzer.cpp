@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 3: {
-            const auto value = static_cast<std::int64_t>(std::uint64_t{input.U32()} << 32 |
-                                                         input.U32());
+            const auto value =
+                static_cast<std::int64_t>(std::uint64_t{input.U32()} << 32 | input.U32());
             string.AppendInt(value);
             model += std::to_string(value);
             break;

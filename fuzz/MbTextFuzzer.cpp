@@ -48,8 +48,7 @@ void CheckCopy(std::string_view text, std::size_t count, const LeadByteTable& le
     std::vector<char> target(count + 2, kCanary);
     const std::size_t copied = CopyBounded(target.data(), text, count, leadBytes);
     Require(copied == expected || (loneLeadAtZero && copied == expected - 1),
-            "CopyBounded takes whole characters up to the count and stops at a zero byte",
-            detail);
+            "CopyBounded takes whole characters up to the count and stops at a zero byte", detail);
     Require(std::memcmp(target.data(), text.data(), copied) == 0, "CopyBounded copies the text",
             detail);
     for (std::size_t i = copied; i < count; ++i)
@@ -96,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t expectedLeft = 0;
     if (count > 0) {
         const auto asked = static_cast<std::size_t>(count);
-        expectedLeft = asked >= text.size() ? text.size()
+        expectedLeft = asked >= text.size()     ? text.size()
                        : IsStart(starts, asked) ? asked
                                                 : asked + 1;
     }

@@ -129,8 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto inPlain = plain.Entries();
     const bool expected = index < inNeutral.size() && !inNeutral[index].empty() &&
                           index < inPlain.size() && !inPlain[index].empty();
-    Require(found == expected, "an entry is found exactly when both blocks hold it whole",
-            detail);
+    Require(found == expected, "an entry is found exactly when both blocks hold it whole", detail);
     if (found)
         Require(out.View() == AsUnitBytes(inPlain[index]), "the entry's own units are converted",
                 detail);

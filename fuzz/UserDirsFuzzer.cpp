@@ -12,8 +12,9 @@ namespace {
 
 // Letters, digits, blanks, dots and slashes, and bytes of UTF-8 text.
 std::string PlainText(Input& input, std::size_t length) {
-    static constexpr char kPlain[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                     " ._-/\xE3\x83\x89\xAD";
+    static constexpr char kPlain[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+        " ._-/\xE3\x83\x89\xAD";
     std::string text;
     for (std::size_t i = 0; i < length; ++i)
         text += kPlain[input.Byte() % (sizeof kPlain - 1)];
