@@ -13,15 +13,26 @@ bool NeedsQuotes(const char* argument) {
     return false;
 }
 
-// The program name is read up to the closing quotation mark, with no escapes.
+// The program name is read with no escapes: a quotation mark only opens or closes a quoted
+// stretch, so no form of the name can carry one, and one left in would end the name early and
+// turn the rest of it into arguments. Windows file names never hold one; it is left out. Any
+// blank or control character makes the name quoted, as some runtimes end an unquoted name at
+// any of them.
 void AppendProgramName(std::string& line, const char* name) {
-    if (NeedsQuotes(name)) {
-        line += '"';
-        line += name;
-        line += '"';
-    } else {
-        line += name;
+    std::string text;
+    bool quote = *name == '\0';
+    for (const char* c = name; *c; ++c) {
+        if (*c == '"')
+            continue;
+        quote = quote || static_cast<unsigned char>(*c) <= ' ';
+        text += *c;
     }
+    quote = quote || text.empty();
+    if (quote)
+        line += '"';
+    line += text;
+    if (quote)
+        line += '"';
 }
 
 // Backslashes are literal unless they precede a quotation mark: then each is doubled and the

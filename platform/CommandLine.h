@@ -1,6 +1,8 @@
 // Forms a Windows-style command line from separate arguments, quoted so that the Windows C
-// runtime parses the same arguments back. The Linux entry uses it to stand in for the command
-// line that Windows keeps for every process.
+// runtime parses the same arguments back, whatever bytes they hold. The one thing no Windows
+// command line can carry is a quotation mark inside the program's name: it is left out of it.
+// The Linux entry uses this to stand in for the command line that Windows keeps for every
+// process.
 #pragma once
 
 #include <string>
