@@ -78,4 +78,63 @@ std::string FormCommandLine(int argc, const char* const* argv) {
     return line;
 }
 
+std::vector<std::string> ParseCommandLine(std::string_view line) {
+    std::vector<std::string> args;
+    std::size_t i = 0;
+    std::string name;
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && (c == ' ' || c == '\t'))
+            break;
+        name += c;
+    }
+    args.push_back(name);
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
+        std::string arg;
+        quoted = false;
+        for (; i < line.size(); ++i) {
+            const char c = line[i];
+            if (!quoted && (c == ' ' || c == '\t'))
+                break;
+            if (c == '\\') {
+                std::size_t n = 0;
+                while (i < line.size() && line[i] == '\\')
+                    ++n, ++i;
+                if (i < line.size() && line[i] == '"') {
+                    arg.append(n / 2, '\\');
+                    if (n % 2 == 1) {
+                        arg += '"';
+                        continue;
+                    }
+                } else {
+                    arg.append(n, '\\');
+                    --i;
+                    continue;
+                }
+            }
+            if (line[i] == '"') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                    arg += '"';
+                    ++i;
+                    continue;
+                }
+                quoted = !quoted;
+                continue;
+            }
+            arg += line[i];
+        }
+        args.push_back(arg);
+    }
+    return args;
+}
+
 } // namespace taxlink

@@ -58,70 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
         QuotingCase{"DoubleByte", {"p", "\x95\x5C\x8E\xA6"}, "p \x95\x5C\x8E\xA6"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// The Windows C runtime's reading of a command line into arguments. The program's name: quotation
-// marks open and close quoted stretches and are dropped, a blank outside them ends it. Other
-// arguments: 2n backslashes before a quotation mark give n and the mark toggles quoting (two
-// marks inside quotes give one mark), 2n+1 give n and a literal mark, other backslashes are
-// literal, blanks outside quotes separate.
-std::vector<std::string> ParseLikeTheCRuntime(const std::string& line) {
-    std::vector<std::string> args;
-    std::size_t i = 0;
-    std::string name;
-    bool quoted = false;
-    for (; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            quoted = !quoted;
-            continue;
-        }
-        if (!quoted && (c == ' ' || c == '\t'))
-            break;
-        name += c;
-    }
-    args.push_back(name);
-    for (;;) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i >= line.size())
-            break;
-        std::string arg;
-        quoted = false;
-        for (; i < line.size(); ++i) {
-            const char c = line[i];
-            if (!quoted && (c == ' ' || c == '\t'))
-                break;
-            if (c == '\\') {
-                std::size_t n = 0;
-                while (i < line.size() && line[i] == '\\')
-                    ++n, ++i;
-                if (i < line.size() && line[i] == '"') {
-                    arg.append(n / 2, '\\');
-                    if (n % 2 == 1) {
-                        arg += '"';
-                        continue;
-                    }
-                } else {
-                    arg.append(n, '\\');
-                    --i;
-                    continue;
-                }
-            }
-            if (line[i] == '"') {
-                if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                    arg += '"';
-                    ++i;
-                    continue;
-                }
-                quoted = !quoted;
-                continue;
-            }
-            arg += line[i];
-        }
-        args.push_back(arg);
-    }
-    return args;
-}
-
 struct ArgvCase {
     const char* name;
     std::vector<std::string> argv;
@@ -139,7 +75,7 @@ TEST_P(HostileArgv, ParsesBackIntoTheSameArguments) {
     const std::string line = FormCommandLine(static_cast<int>(argv.size()), argv.data());
     std::vector<std::string> expected = GetParam().argv;
     expected[0] = GetParam().programRead;
-    EXPECT_EQ(ParseLikeTheCRuntime(line), expected) << line;
+    EXPECT_EQ(ParseCommandLine(line), expected) << line;
 #ifdef _WIN32
     const std::wstring wide(line.begin(), line.end());
     int count = 0;
