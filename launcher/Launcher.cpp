@@ -20,7 +20,7 @@ std::int32_t RunEngine(const LauncherServices& services, const char* commandLine
     ComPtr<IAppRun> engine;
     const HResult created = services.com.CreateInstance(kClsidAppRun, nullptr, kClsctxAll,
                                                         kIidIAppRun, engine.PutVoid());
-    // A success without an object is no engine either: there is nothing to call Run on.
+    // A runtime that reports success without an object has not created the engine either.
     if (Failed(created) || !engine) {
         ShowFatalError(services, kEngineCreationFailedMessage);
         return result;
