@@ -8,8 +8,8 @@
 
 namespace taxlink::engine {
 
-// The value of the first --exit-code=N in the command line (decimal or 0x hex, taken as 32
-// bits); 0 when there is none or it does not parse.
+// The value of the first argument --exit-code=N after the program's name (decimal or 0x hex,
+// taken as 32 bits); 0 when there is none or it does not parse.
 std::int32_t RequestedExitCode(const std::string& commandLine);
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
