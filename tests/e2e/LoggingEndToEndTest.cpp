@@ -239,10 +239,17 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// How full the day's file already is when the starts come.
+#ifdef _WIN32
+constexpr int kRollingStarts = 24;
+#else
+constexpr int kRollingStarts = 200;
+#endif
+
+// How far the day's file is short of 5 MB when the starts come. Each record is over 100 bytes,
+// so 40 bytes a start puts the limit among the starts (8 KB for 200).
 struct NearTheLimit {
     const char* name;
-    std::size_t size;
+    std::size_t shortBy;
 };
 
 class RolloverEndToEnd : public LoggingEndToEnd,
@@ -251,23 +258,20 @@ class RolloverEndToEnd : public LoggingEndToEnd,
 // Starts of one module that cross the 5 MB limit together roll the day's file once: the earlier
 // content goes whole to the backup, and every start's record is kept in one of the two files.
 TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
-#ifdef _WIN32
-    constexpr int kStarts = 24;
-#else
-    constexpr int kStarts = 200;
-#endif
+    constexpr int kStarts = kRollingStarts;
+    const std::size_t size = 5 * 1024 * 1024 - GetParam().shortBy;
     const fs::path day = LogRoot() / module_ / (module_ + ".1.0.0Log_" + RecentDates()[0] + ".txt");
     fs::path backup = day;
     backup += ".1";
     fs::create_directories(day.parent_path());
     const std::string filler =
         "2024-01-01 00:00:00 [ INFO] Filler.cpp(1) Fill - " + std::string(60, 'x') + "\r\n";
-    const std::size_t fillerLines = GetParam().size / filler.size();
+    const std::size_t fillerLines = size / filler.size();
     {
         std::string content;
         for (std::size_t i = 0; i < fillerLines; ++i)
             content += filler;
-        content.append(GetParam().size - content.size(), '.');
+        content.append(size - content.size(), '.');
         std::ofstream(day, std::ios::binary) << content;
         // An earlier roll's backup, which this roll replaces.
         std::ofstream(backup, std::ios::binary) << "an older backup\r\n";
@@ -301,17 +305,18 @@ TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
     // One roll: the earlier content moved whole, and the current file began afresh.
     EXPECT_EQ(previous.rfind(filler, 0), 0u) << previous.substr(0, 200);
     EXPECT_EQ(Count(previous, filler), fillerLines);
-    EXPECT_GE(previous.size(), GetParam().size);
+    EXPECT_GE(previous.size(), size);
     EXPECT_EQ(Count(current, filler), 0u);
     EXPECT_EQ(Count(both, "an older backup"), 0u);
     EXPECT_LT(current.size(), previous.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DaysFile, RolloverEndToEnd,
-    ::testing::Values(NearTheLimit{"EightKilobytesShort", 5 * 1024 * 1024 - 8 * 1024},
-                      NearTheLimit{"AtTheLimit", 5 * 1024 * 1024}),
-    [](const ::testing::TestParamInfo<NearTheLimit>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(DaysFile, RolloverEndToEnd,
+                         ::testing::Values(NearTheLimit{"ShortOfIt", kRollingStarts * 40},
+                                           NearTheLimit{"AtIt", 0}),
+                         [](const ::testing::TestParamInfo<NearTheLimit>& param) {
+                             return param.param.name;
+                         });
 
 } // namespace
 } // namespace taxlink::testing
