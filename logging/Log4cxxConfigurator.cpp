@@ -1,5 +1,6 @@
 #include "logging/LogConfigurator.h"
 
+#include "logging/SharedRollingFileAppender.h"
 #include "platform/WideText.h"
 
 #include <log4cxx/appender.h>
@@ -103,6 +104,7 @@ void ConfigureAsObjects(const std::map<LogString, LogString>& properties) {
 class Log4cxx final : public LogConfigurator {
   public:
     void ConfigureFromFile(const std::u16string& name) override {
+        UseSharedRollingFileAppender();
         const log4cxx::File file(ToWideString(name));
         log4cxx::PropertyConfigurator::configure(file);
     }
@@ -114,6 +116,7 @@ class Log4cxx final : public LogConfigurator {
             expands = expands || property.value.find(u"${") != std::u16string::npos;
             decoded[Decoded(property.key)] = Decoded(property.value);
         }
+        UseSharedRollingFileAppender();
         if (expands) {
             ConfigureAsObjects(decoded);
             return;

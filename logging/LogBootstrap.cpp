@@ -1,5 +1,6 @@
 #include "logging/LogBootstrap.h"
 
+#include "filesystem/FileFind.h"
 #include "filesystem/Folders.h"
 #include "filesystem/SplitPath.h"
 #include "platform/Native.h"
@@ -28,6 +29,18 @@ bool IsPlainAscii(std::string_view text) {
 // file for the one the file names.
 bool FileReadsAsWritten(std::string_view logFile) {
     return IsPlainAscii(logFile) && logFile.find("${") == std::string_view::npos;
+}
+
+enum class Override { Absent, Readable, Special };
+
+// Whether the override is there, and whether log4cxx may be handed it: a file or a folder (which
+// it fails to read at once), but not a pipe or a device.
+Override FindOverride(const MbString& path, FileSystemApi& fileSystem) {
+    IFileFind finder(fileSystem);
+    if (!finder.StartSearch(path.CStr()))
+        return Override::Absent;
+    finder.Advance();
+    return finder.HasAttributes(kAttributeDevice) ? Override::Special : Override::Readable;
 }
 
 } // namespace
@@ -71,9 +84,16 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
     }
     const MbString logRoot = Joined(Joined(MbString(documents), "Talvo"), "SystemLog");
     const MbString overridePath = Joined(logRoot, "TDefault.ini");
-    if (PathExists(overridePath.CStr(), services.fileSystem)) {
+    switch (FindOverride(overridePath, services.fileSystem)) {
+    case Override::Readable:
         services.configurator.ConfigureFromFile(services.platform.Log4cxxName(overridePath.CStr()));
-    } else {
+        break;
+    case Override::Special:
+        // It still wins, but log4cxx would wait on a pipe or a device forever: it gets an empty
+        // configuration instead, the outcome of an override it cannot read.
+        services.configurator.ConfigureFromProperties({});
+        break;
+    case Override::Absent: {
         CreateFolderTree(logRoot.CStr(), services.fileSystem);
         LogPropertiesFile file;
         const MbString path = WriteLogProperties(moduleName, logRoot, version1, version2, version3,
@@ -83,6 +103,8 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
         else // the same configuration, handed over so that log4cxx takes the file as named
             services.configurator.ConfigureFromProperties(AsLog4cxxProperties(
                 file.table, services.platform.Log4cxxName(file.logFile.CStr())));
+        break;
+    }
     }
     // The engine's text is to reach the log as it is, also when the locale was left alone.
     if (!services.platform.LocaleCarriesText())

@@ -1,6 +1,7 @@
 #include "platform/LogPlatform.h"
 
 #include "platform/Unix/CodeSet.h"
+#include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/FileIo.h"
 #include "platform/Unix/TextConversion.h"
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <optional>
 #include <string>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -60,13 +62,13 @@ class PosixLogPlatform final : public LogPlatformApi {
     std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) override {
         if (!buffer || size == 0)
             return 0;
-        const ssize_t n = readlink("/proc/self/exe", buffer, size);
-        if (n <= 0 || static_cast<std::uint32_t>(n) >= size) {
+        const std::optional<std::string> path = ExecutablePath();
+        if (!path || path->size() >= size) {
             buffer[0] = '\0';
             return 0;
         }
-        buffer[n] = '\0';
-        return static_cast<std::uint32_t>(n);
+        std::memcpy(buffer, path->c_str(), path->size() + 1);
+        return static_cast<std::uint32_t>(path->size());
     }
 
     void UseUserLocale() override { std::setlocale(LC_ALL, ""); }
