@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Builds both platforms and runs every test: natively on Linux, under wine for Windows.
-# Installs what is missing first, so it works on a fresh Debian 12 machine.
+# Builds every platform and runs every test: natively on Linux, under wine for 64-bit and 32-bit
+# Windows. Installs what is missing first, so it works on a fresh Debian 12 machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# One per line; a preset whose build folder holds a wine prefix is a Windows one.
+presets=(
+    linux
+    windows
+    windows-x86
+)
+
 scripts/setup.sh
-# log4cxx for Windows, cross-built from Debian's sources once and reused while it is there.
+# log4cxx for Windows, cross-built from Debian's sources once per architecture and reused while
+# it is there.
 scripts/windows-deps/build-log4cxx.sh "$PWD/build/windows-deps/prefix"
+scripts/windows-deps/build-log4cxx.sh --arch=i686 "$PWD/build/windows-deps/prefix-x86"
 
 stop_wine() {
-    if [ -d build/windows/wine/prefix ]; then
-        WINEPREFIX="$PWD/build/windows/wine/prefix" wineserver -k 2>/dev/null || true
-    fi
+    local preset
+    for preset in "${presets[@]}"; do
+        if [ -d "build/$preset/wine/prefix" ]; then
+            WINEPREFIX="$PWD/build/$preset/wine/prefix" wineserver -k 2>/dev/null || true
+        fi
+    done
 }
 trap stop_wine EXIT
 
 status=0
-for preset in linux windows; do
+for preset in "${presets[@]}"; do
     echo "== $preset: configure and build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
