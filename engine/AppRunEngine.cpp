@@ -57,17 +57,17 @@ std::string Utf16ToUtf8(const char16_t* text, std::size_t units) {
     return out;
 }
 
-namespace {
-
 // One record through the process's log4cxx configuration, made by the program before the
 // engine was loaded.
-void LogRun(Bstr commandLine, std::size_t units, std::int32_t showCode) {
+void LogRun(const char16_t* commandLine, std::size_t units, std::int32_t showCode) {
     const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("AppRun");
     LOG4CXX_INFO(logger,
                  L"Run: commandLine="
                      << ToWideString(std::u16string_view(commandLine ? commandLine : u"", units))
                      << L" showCode=" << showCode);
 }
+
+namespace {
 
 constexpr HResult kClassEClassNotAvailable = MakeHResult(0x80040111);
 

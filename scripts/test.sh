@@ -1,15 +1,9 @@
 #!/usr/bin/env bash
-# Builds every platform and runs every test: natively on Linux, under wine for 64-bit and 32-bit
-# Windows. Installs what is missing first, so it works on a fresh Debian 12 machine.
+# Builds every preset and runs every test: natively on Linux (plain, and under the sanitizers),
+# under wine for 64-bit and 32-bit Windows.
+# Installs what is missing first, so it works on a fresh Debian 12 machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-# One per line; a preset whose build folder holds a wine prefix is a Windows one.
-presets=(
-    linux
-    windows
-    windows-x86
-)
 
 scripts/setup.sh
 # log4cxx for Windows, cross-built from Debian's sources once per architecture and reused while
@@ -17,6 +11,15 @@ scripts/setup.sh
 scripts/windows-deps/build-log4cxx.sh "$PWD/build/windows-deps/prefix"
 scripts/windows-deps/build-log4cxx.sh --arch=i686 "$PWD/build/windows-deps/prefix-x86"
 
+# The presets in the order they run; each is a configure, build and test preset of that name.
+presets=(
+    linux
+    linux-sanitize
+    windows
+    windows-x86
+)
+
+# Every build folder that holds a wine prefix has a wine server to stop.
 stop_wine() {
     local preset
     for preset in "${presets[@]}"; do
