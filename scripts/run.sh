@@ -1,28 +1,37 @@
 #!/usr/bin/env bash
 # Builds the launcher with the sample engine and starts it with the given arguments.
-#   scripts/run.sh [--windows] [arguments for the program...]
-# --windows runs the Windows program under wine; otherwise the Linux build runs.
+#   scripts/run.sh [--windows | --windows-x86] [arguments for the program...]
+# --windows runs the 64-bit Windows program under wine, --windows-x86 the 32-bit one under 32-bit
+# wine; otherwise the Linux build runs.
 # Ends with the program's exit code, or with 125 when the program could not be started at all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=linux
-if [ "${1:-}" = "--windows" ]; then
-    preset=windows
+case "${1:-}" in
+--windows | --windows-x86)
+    preset=${1#--}
     shift
-fi
+    ;;
+esac
 
 # The wine loader for each Windows preset: the loader of the program's bitness, started
 # directly, since the `wine` wrapper changes behaviour when both wines are installed.
 wine_loader() {
     case $1 in
     windows) echo /usr/lib/wine/wine64 ;;
+    windows-x86) echo /usr/lib/wine/wine ;;
     *) return 1 ;;
     esac
 }
 
 scripts/setup.sh >&2
-[ "$preset" = linux ] || scripts/windows-deps/build-log4cxx.sh "$PWD/build/windows-deps/prefix" >&2
+case $preset in
+windows) scripts/windows-deps/build-log4cxx.sh "$PWD/build/windows-deps/prefix" >&2 ;;
+windows-x86)
+    scripts/windows-deps/build-log4cxx.sh --arch=i686 "$PWD/build/windows-deps/prefix-x86" >&2
+    ;;
+esac
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" >/dev/null
 

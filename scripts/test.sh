@@ -1,27 +1,34 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: natively on Linux (plain, and under the sanitizers),
-# under wine for Windows.
+# under wine for 64-bit and 32-bit Windows.
 # Installs what is missing first, so it works on a fresh Debian 12 machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-# log4cxx for Windows, cross-built from Debian's sources once and reused while it is there.
+# log4cxx for Windows, cross-built from Debian's sources once per architecture and reused while
+# it is there.
 scripts/windows-deps/build-log4cxx.sh "$PWD/build/windows-deps/prefix"
-
-stop_wine() {
-    if [ -d build/windows/wine/prefix ]; then
-        WINEPREFIX="$PWD/build/windows/wine/prefix" wineserver -k 2>/dev/null || true
-    fi
-}
-trap stop_wine EXIT
+scripts/windows-deps/build-log4cxx.sh --arch=i686 "$PWD/build/windows-deps/prefix-x86"
 
 # The presets in the order they run; each is a configure, build and test preset of that name.
 presets=(
     linux
     linux-sanitize
     windows
+    windows-x86
 )
+
+# Every build folder that holds a wine prefix has a wine server to stop.
+stop_wine() {
+    local preset
+    for preset in "${presets[@]}"; do
+        if [ -d "build/$preset/wine/prefix" ]; then
+            WINEPREFIX="$PWD/build/$preset/wine/prefix" wineserver -k 2>/dev/null || true
+        fi
+    done
+}
+trap stop_wine EXIT
 
 status=0
 for preset in "${presets[@]}"; do

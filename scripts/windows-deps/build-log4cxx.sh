@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
-# Cross-build log4cxx (with APR, APR-util and expat) for 64-bit Windows as a
-# DLL, from Debian source packages, into PREFIX.
+# Cross-build log4cxx (with APR, APR-util and expat) for 64-bit or 32-bit
+# Windows as a DLL, from Debian source packages, into PREFIX.
 #
-#   scripts/windows-deps/build-log4cxx.sh PREFIX
+#   scripts/windows-deps/build-log4cxx.sh [--arch=x86_64|i686] PREFIX
 #
 # PREFIX/.complete records what was built; while it matches this recipe the
-# script exits at once.  Scratch folders live next to PREFIX:
-#   ../apt        private apt configuration (deb-src entries derived from the
-#                 machine's own apt sources, plus unstable for log4cxx)
-#   ../downloads  verified source packages, kept between runs
-#   ../work       extracted sources and build trees, removed after success
-#   ../logs       one log per step
+# script exits at once.  Scratch folders live next to PREFIX, so that prefixes
+# of both architectures in one folder share the sources:
+#   ../apt          private apt configuration (deb-src entries derived from the
+#                   machine's own apt sources, plus unstable for log4cxx)
+#   ../downloads    verified source packages, kept between runs
+#   ../work-ARCH    extracted sources and build trees, removed after success
+#   ../logs/ARCH    one log per step
 set -euo pipefail
-
-readonly TRIPLET=x86_64-w64-mingw32
 
 # Debian source versions.  bookworm no longer serves log4cxx 1.0.0's tarball,
 # so log4cxx comes from unstable; the rest from the machine's own suites.
@@ -36,9 +35,7 @@ readonly LOG4CXX_SUITE=unstable
 readonly LOG4CXX_CHAR=wchar_t
 readonly LOG4CXX_CHARSET=locale
 
-readonly HOST_PACKAGES=(
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-    binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+readonly COMMON_HOST_PACKAGES=(
     gcc libc6-dev dpkg-dev cmake make autoconf libtool pkgconf python3
     xz-utils bzip2 gzip tar
 )
@@ -47,13 +44,43 @@ die() { printf 'build-log4cxx: %s\n' "$*" >&2; exit 1; }
 note() { printf 'build-log4cxx: %s\n' "$*"; }
 
 usage() {
-    printf 'usage: %s PREFIX\n' "${0##*/}" >&2
+    printf 'usage: %s [--arch=x86_64|i686] PREFIX\n' "${0##*/}" >&2
     exit 2
 }
 
 # ---------------------------------------------------------------- arguments
 
+ARCH=x86_64
+case ${1:-} in
+    --arch=*) ARCH=${1#--arch=}; shift ;;
+esac
 [[ $# -eq 1 ]] || usage
+
+# What differs between the architectures.  configure cannot run test programs
+# for Windows, so APR's size formats are given: long long on 64-bit, int on
+# 32-bit.  i686 C symbols carry a leading underscore that .def files leave out.
+case $ARCH in
+    x86_64)
+        TRIPLET=x86_64-w64-mingw32
+        PKG_ARCH=x86-64
+        APR_SIZE_FORMATS=(ssize_t_fmt=lld size_t_fmt=llu)
+        SYMBOL_PREFIX=
+        ;;
+    i686)
+        TRIPLET=i686-w64-mingw32
+        PKG_ARCH=i686
+        APR_SIZE_FORMATS=(ssize_t_fmt=d size_t_fmt=u)
+        SYMBOL_PREFIX=_
+        ;;
+    *) die "unknown architecture $ARCH (x86_64 or i686)" ;;
+esac
+readonly ARCH TRIPLET PKG_ARCH APR_SIZE_FORMATS SYMBOL_PREFIX
+readonly COMPILER_PKG=g++-mingw-w64-$PKG_ARCH-posix
+readonly HOST_PACKAGES=(
+    "$COMPILER_PKG" "gcc-mingw-w64-$PKG_ARCH-posix"
+    "binutils-mingw-w64-$PKG_ARCH" "mingw-w64-$PKG_ARCH-dev"
+    "${COMMON_HOST_PACKAGES[@]}"
+)
 [[ -n $1 && $1 != *$'\n'* ]] || die "PREFIX must be a non-empty single-line path"
 
 for v in EXPAT_VERSION APR_VERSION APRUTIL_VERSION LOG4CXX_VERSION; do
@@ -63,8 +90,9 @@ done
 
 SCRIPT_DIR=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd -P)
 readonly SCRIPT_DIR
-readonly TOOLCHAIN=$SCRIPT_DIR/../../cmake/mingw-w64-x86_64.cmake
-[[ -f $TOOLCHAIN ]] || die "missing $TOOLCHAIN"
+readonly TOOLCHAIN=$SCRIPT_DIR/../../cmake/mingw-w64-$ARCH.cmake
+readonly TOOLCHAIN_COMMON=$SCRIPT_DIR/../../cmake/mingw-w64.cmake
+[[ -f $TOOLCHAIN && -f $TOOLCHAIN_COMMON ]] || die "missing $TOOLCHAIN or $TOOLCHAIN_COMMON"
 
 PREFIX=$(realpath -m -- "$1")
 readonly PREFIX
@@ -77,17 +105,17 @@ esac
 
 readonly APT_DIR=$PARENT/apt
 readonly DL_DIR=$PARENT/downloads
-readonly WORK_DIR=$PARENT/work
-readonly LOG_DIR=$PARENT/logs
+readonly WORK_DIR=$PARENT/work-$ARCH
+readonly LOG_DIR=$PARENT/logs/$ARCH
 readonly STAMP=$PREFIX/.complete
 readonly IN_PROGRESS=$PREFIX/.building
 
 # ------------------------------------------------------------ reuse check
 
 # Anything that changes the output is part of the stamp: versions, the recipe
-# (this script and the toolchain file) and the cross compiler's package.
+# (this script and the toolchain files) and the cross compiler's package.
 compiler_pkg_version() {
-    dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix 2>/dev/null || true
+    dpkg-query -W -f='${Version}' "$COMPILER_PKG" 2>/dev/null || true
 }
 
 expected_stamp() {
@@ -96,8 +124,10 @@ expected_stamp() {
     printf 'apr-util=%s\n' "$APRUTIL_VERSION"
     printf 'log4cxx=%s (%s)\n' "$LOG4CXX_VERSION" "$LOG4CXX_SUITE"
     printf 'log4cxx-char=%s charset=%s decoder=mbrtowc\n' "$LOG4CXX_CHAR" "$LOG4CXX_CHARSET"
-    printf 'compiler=g++-mingw-w64-x86-64-posix %s\n' "$(compiler_pkg_version)"
-    printf 'recipe=%s\n' "$(cat -- "${BASH_SOURCE[0]}" "$TOOLCHAIN" | sha256sum | cut -c1-16)"
+    printf 'arch=%s\n' "$ARCH"
+    printf 'compiler=%s %s\n' "$COMPILER_PKG" "$(compiler_pkg_version)"
+    printf 'recipe=%s\n' "$(cat -- "${BASH_SOURCE[0]}" "$TOOLCHAIN" "$TOOLCHAIN_COMMON" \
+        | sha256sum | cut -c1-16)"
 }
 
 if [[ -f $STAMP ]] && [[ $(cat -- "$STAMP") == "$(expected_stamp)" ]]; then
@@ -277,6 +307,7 @@ EOF
 # Downloads are hash-checked by apt against the signed indexes; apt skips
 # files it already has and that still match.
 fetch_sources() {
+    setup_private_apt
     mkdir -p -- "$DL_DIR"
     # Let apt's unprivileged download user write here when run as root.
     if [[ $(id -u) -eq 0 ]] && id -u _apt >/dev/null 2>&1; then
@@ -292,6 +323,21 @@ fetch_sources() {
 }
 
 upstream_version() { local v=${1#*:}; printf '%s' "${v%-*}"; }
+
+# True when every pinned source is in DL_DIR already: each .dsc with all the
+# files it lists, at the hashes it lists, and log4cxx's tarball.  Then a build
+# for the other architecture, or a rebuild, needs no network.
+sources_present() {
+    local v dsc
+    for v in "expat_${EXPAT_VERSION#*:}" "apr_${APR_VERSION#*:}" "apr-util_${APRUTIL_VERSION#*:}"; do
+        dsc=$DL_DIR/$v.dsc
+        [[ -f $dsc ]] || return 1
+        # The Checksums-Sha256 stanza: " HASH SIZE NAME" lines.
+        awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print $1 "  " $3 }' \
+            "$dsc" | (cd -- "$DL_DIR" && sha256sum --check --status --strict) || return 1
+    done
+    compgen -G "$DL_DIR/log4cxx_$(upstream_version "$LOG4CXX_VERSION").orig.tar.*" >/dev/null
+}
 
 extract_sources() {
     rm -rf -- "$WORK_DIR"
@@ -346,7 +392,9 @@ patch_sources() {
 readonly CC_X=$TRIPLET-gcc-posix
 BUILD_TRIPLET=$(gcc -dumpmachine)
 readonly BUILD_TRIPLET
-JOBS=$(nproc)
+# BUILD_JOBS caps the parallel jobs on a shared machine.
+JOBS=${BUILD_JOBS:-$(nproc)}
+[[ $JOBS =~ ^[1-9][0-9]*$ ]] || die "BUILD_JOBS is not a number: $JOBS"
 readonly JOBS
 
 cmake_common=(
@@ -369,9 +417,9 @@ build_expat() {
 }
 
 # configure cannot run test programs for Windows; these are the answers for
-# mingw-w64 on x86_64 Windows 7 and later.
+# mingw-w64 on Windows 7 and later.
 apr_cache=(
-    ssize_t_fmt=lld size_t_fmt=llu
+    "${APR_SIZE_FORMATS[@]}"
     apr_cv_mutex_robust_shared=no apr_cv_process_shared_works=no
     apr_cv_tcp_nodelay_with_cork=no apr_cv_mutex_recursive=yes
     ac_cv_file__dev_zero=no ac_cv_func_setpgrp_void=yes
@@ -444,19 +492,27 @@ build_log4cxx() {
     # Auto-export also exports the standard library's template code that log4cxx's objects
     # instantiate (std::wstring members and the like); a program linking the static C++
     # runtime then finds those twice. Link again exporting only log4cxx's own symbols.
+    # Names are compared without the target's symbol prefix (i686: "_"), which a .def omits.
     local implib def=$b/log4cxx-exports.def
     implib=$(find "$b" -name 'liblog4cxx*.dll.a' | head -n 1)
     {
         echo "EXPORTS"
-        $TRIPLET-nm "$implib" | awk '
+        $TRIPLET-nm "$implib" | awk -v prefix="$SYMBOL_PREFIX" '
+            function bare(sym) {
+                if (prefix != "" && substr(sym, 1, length(prefix)) != prefix) return ""
+                return substr(sym, length(prefix) + 1)
+            }
             $2 == "T" { code[$3] = 1 }
-            $2 == "I" && $3 ~ /^__imp_/ { name = substr($3, 7); imported[name] = 1 }
+            $2 == "I" && $3 ~ /^__imp_/ { imported[substr($3, 7)] = 1 }
             END {
-                for (name in imported)
-                    if (name !~ /^_Z/ || name ~ /7log4cxx/)
-                        print "    " name (name in code ? "" : " DATA")
+                for (sym in imported) {
+                    name = bare(sym)
+                    if (name != "" && (name !~ /^_Z/ || name ~ /7log4cxx/))
+                        print "    " name (sym in code ? "" : " DATA")
+                }
             }' | sort
     } >"$def"
+    grep -q '7log4cxx' "$def" || { echo "no log4cxx symbol in $def"; return 1; }
     configure_log4cxx "$link_flags $def"
     cmake --build "$b" -j "$JOBS"
     cmake --install "$b"
@@ -485,8 +541,11 @@ check_runtime_dlls() {
 
 # ------------------------------------------------------------------ the build
 
-run_step apt-sources     setup_private_apt
-run_step fetch-sources   fetch_sources
+if sources_present; then
+    note "sources already in $DL_DIR"
+else
+    run_step fetch-sources fetch_sources
+fi
 run_step extract-sources extract_sources
 run_step patch-sources   patch_sources
 run_step expat           build_expat
@@ -498,5 +557,5 @@ run_step check-dlls      check_runtime_dlls
 rm -rf -- "$WORK_DIR"
 rm -f -- "$IN_PROGRESS"
 expected_stamp >"$STAMP"
-note "done in $((SECONDS - START_TIME))s: $PREFIX"
+note "done in $((SECONDS - START_TIME))s: $PREFIX ($ARCH)"
 note "run-time DLLs in $PREFIX/bin: $(find "$PREFIX/bin" -maxdepth 1 -name '*.dll' -printf '%f ')"

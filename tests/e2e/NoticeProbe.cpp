@@ -10,19 +10,30 @@
 
 namespace {
 
+// Enumeration callbacks are CALLBACK (__stdcall on 32-bit), which a lambda cannot be.
+BOOL CALLBACK TakeVisibleDialog(HWND window, LPARAM result) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (IsWindowVisible(window) && std::wstring(className) == L"#32770") {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK NoteIconControl(HWND child, LPARAM result) {
+    wchar_t className[64] = {};
+    GetClassNameW(child, className, 64);
+    const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+    if (_wcsicmp(className, L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON &&
+        SendMessageW(child, STM_GETICON, 0, 0) != 0)
+        *reinterpret_cast<bool*>(result) = true;
+    return TRUE;
+}
+
 HWND FindNoticeBox() {
     HWND found = nullptr;
-    EnumWindows(
-        [](HWND window, LPARAM result) -> BOOL {
-            wchar_t className[64] = {};
-            GetClassNameW(window, className, 64);
-            if (IsWindowVisible(window) && std::wstring(className) == L"#32770") {
-                *reinterpret_cast<HWND*>(result) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumWindows(TakeVisibleDialog, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -63,18 +74,7 @@ int main(int argc, char** argv) {
     // The message box keeps its text in static control 0xFFFF; its icon is a static control
     // of the icon type, whose id differs between implementations.
     bool hasIcon = false;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM result) -> BOOL {
-            wchar_t className[64] = {};
-            GetClassNameW(child, className, 64);
-            const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-            if (_wcsicmp(className, L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON &&
-                SendMessageW(child, STM_GETICON, 0, 0) != 0)
-                *reinterpret_cast<bool*>(result) = true;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&hasIcon));
+    EnumChildWindows(box, NoteIconControl, reinterpret_cast<LPARAM>(&hasIcon));
     std::printf("found=1\ncaption=%s\nicon=%d\ntext=%s\n", WindowText(box).c_str(), hasIcon ? 1 : 0,
                 WindowText(GetDlgItem(box, 0xFFFF)).c_str());
     return 0;

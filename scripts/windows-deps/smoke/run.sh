@@ -3,17 +3,27 @@
 # wine in a Japanese locale (ANSI code page 932) and checks the bytes that
 # reached each log file.
 #
-#   scripts/windows-deps/smoke/run.sh PREFIX
+#   scripts/windows-deps/smoke/run.sh [--arch=x86_64|i686] PREFIX
 set -euo pipefail
 
-[[ $# -eq 1 ]] || { echo "usage: ${0##*/} PREFIX" >&2; exit 2; }
+ARCH=x86_64
+case ${1:-} in
+    --arch=*) ARCH=${1#--arch=}; shift ;;
+esac
+[[ $# -eq 1 ]] || { echo "usage: ${0##*/} [--arch=x86_64|i686] PREFIX" >&2; exit 2; }
+# The loader of the program's bitness, started directly (the `wine` wrapper prefers 32-bit).
+case $ARCH in
+    x86_64) LOADER=/usr/lib/wine/wine64 ;;
+    i686) LOADER=/usr/lib/wine/wine ;;
+    *) echo "smoke: unknown architecture $ARCH" >&2; exit 2 ;;
+esac
 PREFIX=$(realpath -e -- "$1")
 HERE=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd -P)
-TOOLCHAIN=$HERE/../../../cmake/mingw-w64-x86_64.cmake
+TOOLCHAIN=$HERE/../../../cmake/mingw-w64-$ARCH.cmake
 
 fail() { echo "smoke: FAIL: $*" >&2; exit 1; }
 
-command -v wine >/dev/null || fail "wine is not installed (apt-get install wine wine64)"
+[[ -x $LOADER ]] || fail "$LOADER is missing (wine64, or wine32:i386 for i686)"
 command -v xxd >/dev/null || fail "xxd is not installed"
 if ! locale -a | grep -qix 'ja_JP\.utf8'; then
     [[ $(id -u) -eq 0 ]] || fail "locale ja_JP.UTF-8 is missing"
@@ -61,11 +71,11 @@ cp -- "$TMP/build/log4cxx-smoke.exe" "$PREFIX"/bin/*.dll "$RUN/"
 } >"$RUN/x.properties"
 
 echo "smoke: making a wine prefix"
-LANG=ja_JP.UTF-8 WINELOADER=/usr/lib/wine/wine64 /usr/lib/wine/wine64 wineboot.exe -i >"$TMP/wineboot.log" 2>&1 || { cat "$TMP/wineboot.log"; fail "wineboot"; }
+LANG=ja_JP.UTF-8 WINELOADER=$LOADER "$LOADER" wineboot.exe -i >"$TMP/wineboot.log" 2>&1 || { cat "$TMP/wineboot.log"; fail "wineboot"; }
 wineserver -w
 
 echo "smoke: running under LANG=ja_JP.UTF-8"
-(cd -- "$RUN" && LANG=ja_JP.UTF-8 WINELOADER=/usr/lib/wine/wine64 /usr/lib/wine/wine64 log4cxx-smoke.exe x.properties </dev/null >out 2>err) \
+(cd -- "$RUN" && LANG=ja_JP.UTF-8 WINELOADER=$LOADER "$LOADER" log4cxx-smoke.exe x.properties </dev/null >out 2>err) \
     || { cat "$RUN/out" "$RUN/err"; fail "the program exited with an error"; }
 wineserver -w
 sed 's/^/smoke: program says: /' "$RUN/out"

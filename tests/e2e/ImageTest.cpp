@@ -1,0 +1,84 @@
+// The built Windows images are of one architecture: the program, the engine beside it and the
+// log4cxx library, and the architecture the program's manifest declares. A 64-bit program cannot
+// load a 32-bit engine (nor the reverse), and that failure looks exactly like a missing engine.
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace taxlink::testing {
+namespace {
+
+constexpr bool kIs32Bit = sizeof(void*) == 4;
+constexpr std::uint16_t kMachineI386 = 0x014C;
+constexpr std::uint16_t kMachineAmd64 = 0x8664;
+
+std::string Beside(const char* name) {
+    return ThisProgramFolder() + "\\" + name;
+}
+
+// The COFF machine field of a PE file; 0 when the file is not one.
+std::uint16_t ImageMachine(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char dos[64] = {};
+    if (!file.read(reinterpret_cast<char*>(dos), sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
+        return 0;
+    const std::uint32_t peOffset = dos[0x3C] | dos[0x3D] << 8 | dos[0x3E] << 16 | dos[0x3F] << 24;
+    unsigned char header[6] = {};
+    if (!file.seekg(peOffset) || !file.read(reinterpret_cast<char*>(header), sizeof header) ||
+        std::string(reinterpret_cast<char*>(header), 4) != std::string("PE\0\0", 4))
+        return 0;
+    return static_cast<std::uint16_t>(header[4] | header[5] << 8);
+}
+
+class ImageArchitecture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ImageArchitecture, IsThisBuildsMachine) {
+    EXPECT_EQ(ImageMachine(Beside(GetParam())), kIs32Bit ? kMachineI386 : kMachineAmd64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ImageArchitecture,
+                         ::testing::Values("TaxLink.exe", "AppRunEngine.dll", "liblog4cxx.dll"),
+                         [](const auto& p) {
+                             std::string name = p.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+// The manifest compiled into the program, as Windows reads it from the image.
+std::string ProgramManifest() {
+    const std::string program = Beside("TaxLink.exe");
+    HMODULE image = LoadLibraryExA(program.c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!image)
+        return {};
+    std::string text;
+    if (HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
+        if (HGLOBAL loaded = LoadResource(image, found))
+            text.assign(static_cast<const char*>(LockResource(loaded)),
+                        SizeofResource(image, found));
+    }
+    FreeLibrary(image);
+    return text;
+}
+
+TEST(ProgramManifest, DeclaresThisBuildsArchitectureAndStillListsTheEngine) {
+    const std::string manifest = ProgramManifest();
+    ASSERT_FALSE(manifest.empty());
+    const std::string declared =
+        std::string("processorArchitecture=\"") + (kIs32Bit ? "x86" : "amd64") + "\"";
+    const std::size_t identity = manifest.find("<assemblyIdentity");
+    ASSERT_NE(identity, std::string::npos);
+    const std::string identityTag =
+        manifest.substr(identity, manifest.find('>', identity) - identity);
+    EXPECT_NE(identityTag.find(declared), std::string::npos) << identityTag;
+    EXPECT_EQ(manifest.find("processorArchitecture="), manifest.rfind("processorArchitecture="));
+    EXPECT_NE(manifest.find("<file name=\"AppRunEngine.dll\">"), std::string::npos);
+}
+
+} // namespace
+} // namespace taxlink::testing
