@@ -1,6 +1,6 @@
 #include "engine/AppRunEngine.h"
 
-#include "launcher/AppRunContract.h"
+#include "contract/AppRunContract.h"
 #include "platform/CommandLine.h"
 #include "platform/WideText.h"
 

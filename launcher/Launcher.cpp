@@ -1,6 +1,6 @@
 #include "launcher/Launcher.h"
 
-#include "launcher/AppRunContract.h"
+#include "contract/AppRunContract.h"
 #include "launcher/FatalError.h"
 #include "text/HResultError.h"
 

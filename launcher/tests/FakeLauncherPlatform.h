@@ -2,7 +2,7 @@
 // course lands in one event log, so tests can assert the order of steps and releases.
 #pragma once
 
-#include "launcher/AppRunContract.h"
+#include "contract/AppRunContract.h"
 #include "launcher/LauncherServices.h"
 #include "platform/CommandLine.h"
 #include "platform/Native.h"

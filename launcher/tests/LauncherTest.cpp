@@ -1,7 +1,7 @@
 #include "launcher/Launcher.h"
 
 #include "FakeLauncherPlatform.h"
-#include "launcher/AppRunContract.h"
+#include "contract/AppRunContract.h"
 #include "text/HResultError.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The Linux stand-ins for the Windows operations the launcher relies on.
-#include "launcher/AppRunContract.h"
+#include "contract/AppRunContract.h"
 #include "platform/ComOwners.h"
 #include "platform/FileSystem.h"
 #include "platform/Native.h"

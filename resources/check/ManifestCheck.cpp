@@ -1,7 +1,7 @@
 // Checks the application manifest before the program is built with it: well-formed XML, every
 // <file> a plain file name beside the program, and the AppRun class served by exactly one entry.
 //   taxlink_manifest_check MANIFEST
-#include "launcher/AppRunContract.h"
+#include "contract/AppRunContract.h"
 #include "platform/Manifest.h"
 
 #include <cstdio>
