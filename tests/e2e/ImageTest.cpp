@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace taxlink::testing {
 namespace {
@@ -78,6 +79,50 @@ TEST(ProgramManifest, DeclaresThisBuildsArchitectureAndStillListsTheEngine) {
     EXPECT_NE(identityTag.find(declared), std::string::npos) << identityTag;
     EXPECT_EQ(manifest.find("processorArchitecture="), manifest.rfind("processorArchitecture="));
     EXPECT_NE(manifest.find("<file name=\"AppRunEngine.dll\">"), std::string::npos);
+}
+
+// The program's version resource, as a file's properties show it.
+class ProgramVersion : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string program = Beside("TaxLink.exe");
+        DWORD ignored = 0;
+        const DWORD size = GetFileVersionInfoSizeA(program.c_str(), &ignored);
+        ASSERT_NE(size, 0u) << "no version resource";
+        data_.resize(size);
+        ASSERT_TRUE(GetFileVersionInfoA(program.c_str(), 0, size, data_.data()));
+    }
+    std::string Value(const std::string& name) {
+        void* value = nullptr;
+        UINT length = 0;
+        const std::string path = "\\StringFileInfo\\041104B0\\" + name;
+        if (!VerQueryValueA(data_.data(), path.c_str(), &value, &length) || length == 0)
+            return "(missing)";
+        return std::string(static_cast<const char*>(value), length - 1);
+    }
+    std::vector<char> data_;
+};
+
+TEST_F(ProgramVersion, IsTheLogFilesVersion) {
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data_.data(), "\\", &value, &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_EQ(Value("FileVersion"), "1.0.0.0");
+    EXPECT_EQ(Value("ProductVersion"), "1.0.0.0");
+}
+
+TEST_F(ProgramVersion, NamesTheCompanyProductAndProgram) {
+    EXPECT_EQ(Value("CompanyName"), "Talvo");
+    EXPECT_EQ(Value("ProductName"), "TaxLink");
+    EXPECT_EQ(Value("FileDescription"), "TaxLink linkage launcher");
+    EXPECT_EQ(Value("OriginalFilename"), "TaxLink.exe");
 }
 
 } // namespace

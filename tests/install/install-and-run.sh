@@ -31,6 +31,9 @@ case $program in
         paths=$(readelf -d "$image" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
         [ "$paths" = '$ORIGIN' ] || fail "$image searches '$paths' for its libraries"
     done
+    # The version, read without starting the program.
+    readelf -p .note.taxlink.version "$dest/$program" | grep -q ' 1\.0\.0\.0$' ||
+        fail "$program carries no version note 1.0.0.0"
     ;;
 esac
 
