@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -78,6 +79,12 @@ namespace {
 
 constexpr HResult kClassEClassNotAvailable = MakeHResult(0x80040111);
 
+std::string HexResult(std::int32_t hr) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
 std::size_t BstrLength(Bstr text) {
     if (!text)
         return 0;
@@ -113,8 +120,12 @@ class AppRun final : public IAppRun {
         const std::size_t units = BstrLength(commandLine);
         const std::string line = Utf16ToUtf8(commandLine, units);
         LogRun(commandLine, units, showCode);
-        WriteRecord("commandLine=" + line + "\nshowCode=" + std::to_string(showCode) +
-                    "\napartment=" + (ThreadHasApartment() ? "1" : "0") + "\n");
+        std::string record = "commandLine=" + line + "\nshowCode=" + std::to_string(showCode) +
+                             "\napartment=" + (ThreadHasApartment() ? "1" : "0") + "\n";
+        // Asked for by the tests of a manifest that lists further libraries.
+        if (const char* create = std::getenv("APPRUN_ENGINE_CREATE_SAMPLE"); create && *create)
+            record += "sampleComponent=" + HexResult(CreateSampleComponent()) + "\n";
+        WriteRecord(record);
         return RequestedExitCode(line);
     }
 

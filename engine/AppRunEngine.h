@@ -22,6 +22,9 @@ void LogRun(const char16_t* commandLine, std::size_t units, std::int32_t showCod
 
 // Provided per platform.
 bool ThreadHasApartment();
+// Creates the second sample library's class through the process's COM runtime, as the
+// product's engine creates its other components, and releases it; the result code.
+std::int32_t CreateSampleComponent();
 void WriteRecord(const std::string& record);
 
 } // namespace taxlink::engine

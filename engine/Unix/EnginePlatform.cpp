@@ -17,6 +17,11 @@ bool ThreadHasApartment() {
     return query && Succeeded(query(&type, &qualifier));
 }
 
+std::int32_t CreateSampleComponent() {
+    // The program's COM layer offers no class creation to the libraries it loads.
+    return kRegdbEClassNotReg;
+}
+
 void WriteRecord(const std::string& record) {
     const char* path = std::getenv("APPRUN_ENGINE_RECORD");
     if (!path || !*path)

@@ -1,4 +1,5 @@
 #include "engine/AppRunEngine.h"
+#include "engine/SampleComponent.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,16 @@ bool ThreadHasApartment() {
     APTTYPE type;
     APTTYPEQUALIFIER qualifier;
     return SUCCEEDED(CoGetApartmentType(&type, &qualifier));
+}
+
+std::int32_t CreateSampleComponent() {
+    IUnknown* component = nullptr;
+    const HRESULT hr =
+        CoCreateInstance(reinterpret_cast<REFCLSID>(kClsidSampleComponent), nullptr,
+                         CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&component));
+    if (component)
+        component->Release();
+    return hr;
 }
 
 void WriteRecord(const std::string& record) {
