@@ -58,6 +58,11 @@ if [ "$arch" != linux ]; then
         >"$folder/Talvo.SharedComponents/Talvo.SharedComponents.manifest"
 fi
 
+if [ "$arch" != linux ]; then
+    # The packager's check reads the same manifest out of the image and passes the folder.
+    "$source/scripts/check-package.sh" "$folder" || fail "check-package.sh refused the folder"
+fi
+
 code=0
 start "$@" || code=$?
 [ $code -eq 7 ] || fail "the program ended with $code, not the engine's 7"
