@@ -31,10 +31,9 @@ MbString WithoutTrailingSeparator(const MbString& text, PathStyle style) {
 
 // The parent without its trailing separators; the folder part keeps its first byte, so a root
 // stays a root.
-MbString ParentOf(const ISplitPath& split, PathStyle style) {
-    const MbString drive(split.drive);
-    MbString parent = MbString(drive).Append(split.dir);
-    while (parent.Length() > drive.Length() + 1) {
+MbString ParentOf(const PathSplit& split, PathStyle style) {
+    MbString parent = MbString(split.drive).Append(split.dir);
+    while (parent.Length() > split.drive.size() + 1) {
         MbString shorter = WithoutTrailingSeparator(parent, style);
         if (shorter.Length() == parent.Length())
             break;
@@ -49,7 +48,11 @@ bool IsUsableParent(const MbString& parent, FileSystemApi& fileSystem) {
         finder.Advance();
         return finder.HasAttributes(kAttributeDirectory);
     }
-    return CreateFolderTree(parent.CStr(), fileSystem);
+    if (CreateFolderTree(parent.CStr(), fileSystem))
+        return true;
+    // A parent whose full path is too long for the finder's root is not found by it, but is
+    // there when creating it says so; should it be a file, creating the folder fails next.
+    return fileSystem.LastError() == kErrorAlreadyExists;
 }
 
 } // namespace
@@ -94,15 +97,20 @@ bool CreateFolderTree(const char* path, FileSystemApi& fileSystem) {
     const PathStyle style = fileSystem.Style();
     const MbString whole(path);
     const MbString s = WithoutTrailingSeparator(whole, style);
-    const ISplitPath split(s.CStr(), style);
-    if (MbString(split.dir).Length() < 2)
+    // Split whole: a path or a part longer than the split's buffers still has its parent, so
+    // every level the file system takes is created and the first it refuses ends the course.
+    PathSplit split;
+    SplitWholePath(s.View(), split, style, AnsiLeadBytes(), s.Length());
+    if (split.dir.size() < 2)
         return CreateFolder(whole.CStr(), fileSystem);
 
     const MbString parent = ParentOf(split, style);
     // Each level must be shorter than the one before, or the recursion would never end (a parent
     // that splits into itself again).
-    if (parent.Length() >= s.Length())
+    if (parent.Length() >= s.Length()) {
+        fileSystem.SetLastError(kErrorInvalidName);
         return false;
+    }
     if (!IsUsableParent(parent, fileSystem))
         return false;
     return CreateFolder(whole.CStr(), fileSystem);

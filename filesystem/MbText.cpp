@@ -70,8 +70,12 @@ std::size_t CopyBounded(char* target, std::string_view source, std::size_t count
                         const LeadByteTable& leadBytes) {
     std::size_t copied = 0;
     WalkCharacters(source, leadBytes, [&](std::size_t i) {
-        const std::size_t width = leadBytes.IsLead(source[i]) && i + 1 < source.size() ? 2 : 1;
-        if (source[i] == '\0' || i + width > count)
+        // A lead byte before the terminator (or the end) has no second byte: the text ends there.
+        const bool lead = leadBytes.IsLead(source[i]);
+        if (source[i] == '\0' || (lead && (i + 1 >= source.size() || source[i + 1] == '\0')))
+            return false;
+        const std::size_t width = lead ? 2 : 1;
+        if (i + width > count)
             return false;
         copied = i + width;
         return true;
