@@ -124,6 +124,10 @@ class FakeFileSystem : public FileSystemApi {
         std::string parent = last == std::string::npos ? "" : text.substr(0, last);
         while (EndsWithSeparator(parent))
             parent.pop_back();
+        if (IsServer(parent)) {
+            error_ = kErrorPathNotFound; // folders go into a share, not onto the server
+            return false;
+        }
         if (!parent.empty() && !IsRoot(parent)) {
             const auto found = entries.find(parent);
             if (found == entries.end() || !(found->second & kAttributeDirectory)) {
@@ -173,8 +177,16 @@ class FakeFileSystem : public FileSystemApi {
             last = std::max(last, FindLastChar(text, '\\', leadBytes_));
         return last < 0 ? std::string::npos : static_cast<std::size_t>(last);
     }
+    // Drives, the current drive's root, and network servers: there, and never made.
     bool IsRoot(const std::string& text) const {
-        return style_ == PathStyle::Windows ? text.size() == 2 && text[1] == ':' : text == "/";
+        if (style_ != PathStyle::Windows)
+            return text == "/";
+        return (text.size() == 2 && text[1] == ':') || text == "\\" || text == "/" ||
+               IsServer(text);
+    }
+    bool IsServer(const std::string& text) const {
+        return style_ == PathStyle::Windows && text.size() > 2 && text.rfind("\\\\", 0) == 0 &&
+               LastSeparator(text) == 1;
     }
 
     PathStyle style_;

@@ -127,9 +127,12 @@ TEST_F(TreeCourse, ANetworkShareEndsTheRecursion) {
     EXPECT_EQ(Made(), (std::vector<std::string>{"\\\\srv\\share"}));
 }
 
+// Inputs at the edges of the split: each must end, with what it returned and made.
 struct EndCase {
     const char* name;
     const char* path;
+    bool created;
+    std::vector<std::string> made; // the folder creations asked for, in order
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) {
@@ -138,17 +141,28 @@ void PrintTo(const EndCase& c, std::ostream* os) {
 
 class TreeInputsThatMustEnd : public TreeCourse, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(TreeInputsThatMustEnd, EndWithoutEndlessRecursion) {
-    CreateFolderTree(GetParam().path, fs);
-    EXPECT_LT(fs.calls.size(), 20u);
+TEST_P(TreeInputsThatMustEnd, EndWithTheResultOfTheirLastCreation) {
+    fs.entries["a"] = kAttributeDirectory;
+    EXPECT_EQ(CreateFolderTree(GetParam().path, fs), GetParam().created);
+    EXPECT_EQ(Made(), GetParam().made);
+    EXPECT_EQ(fs.openSearches, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TreeInputsThatMustEnd,
-    ::testing::Values(EndCase{"Empty", ""}, EndCase{"Backslash", "\\"}, EndCase{"Slash", "/"},
-                      EndCase{"DoubleSlash", "a//b"}, EndCase{"SlashRun", "C:\\a///"},
-                      EndCase{"TwoBackslashes", "\\\\"}, EndCase{"DriveOnly", "C:"},
-                      EndCase{"DriveTwoSlashes", "C://x"}, EndCase{"MixedRun", "a\\/\\/b"}),
+    ::testing::Values(
+        EndCase{"Empty", "", false, {""}}, EndCase{"Backslash", "\\", false, {"\\"}},
+        EndCase{"Slash", "/", false, {"/"}}, EndCase{"DoubleSlash", "a//b", true, {"a//b"}},
+        EndCase{"SlashRun", "C:\\a///", true, {"C:\\a", "C:\\a///"}},
+        EndCase{"TwoBackslashes", "\\\\", false, {"\\\\"}},
+        EndCase{"DriveOnly", "C:", false, {"C:"}},
+        EndCase{"DriveTwoSlashes", "C://x", true, {"C:/", "C://x"}},
+        EndCase{"MixedRun", "a\\/\\/b", true, {"a\\/\\/b"}},
+        EndCase{"MissingParentBehindARun", "b\\\\c", true, {"b", "b\\\\c"}},
+        EndCase{"NetworkServerOnly", "\\\\srv\\", false, {"\\\\srv\\"}},
+        EndCase{"NetworkRunAfterServer", "\\\\srv\\\\x", false, {"\\\\srv\\", "\\\\srv\\\\x"}},
+        // A lead byte before the last backslash takes it as its second byte: no separator.
+        EndCase{"LeadByteBeforeTheEnd", "a\\\x95\\", true, {"a\\\x95\\"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- The real file system, in a temporary folder.
