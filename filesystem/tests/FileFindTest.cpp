@@ -81,6 +81,34 @@ TEST_F(FinderOverFake, TheRootIsCutAtTheLaterOfBothSeparators) {
     EXPECT_EQ(finder.SearchRoot(), "C:\\a/b");
 }
 
+// The fake writes code page 932: 表 (0x95 0x5C) ends in the backslash's value, which is no
+// separator, neither where the root is cut nor where the entry's path is joined.
+TEST_F(FinderOverFake, TrailBytes5CAreNoSeparators) {
+    const struct {
+        const char* name;
+        const char* pattern;
+        const char* root;
+        const char* path; // of the entry "n"
+    } cases[] = {
+        {"InThePatternsLastComponent", "C:\\data\\\x95\x5C*.txt", "C:\\data", "C:\\data\\n"},
+        {"AtTheEndOfTheRoot", "C:\\\x95\x5C\\*", "C:\\\x95\x5C", "C:\\\x95\x5C\\n"},
+        {"OnBothSides", "C:\\a\x95\x5C\\\x95\x5C", "C:\\a\x95\x5C", "C:\\a\x95\x5C\\n"},
+    };
+    for (const auto& c : cases) {
+        fs.listing = {FakeFileSystem::Record("n", kAttributeArchive)};
+        fs.entries[c.pattern] = kAttributeArchive;
+        IFileFind finder(fs);
+        ASSERT_TRUE(finder.StartSearch(c.pattern)) << c.name;
+        EXPECT_EQ(finder.SearchRoot(), c.root) << c.name;
+        finder.Advance();
+        // A search for one name reports that name; the path is joined the same way.
+        const std::string name = finder.EntryName().Str();
+        EXPECT_EQ(finder.EntryPath().Str(),
+                  name == "n" ? std::string(c.path) : std::string(c.root) + "\\" + name)
+            << c.name;
+    }
+}
+
 TEST_F(FinderOverFake, ARootEndingInASeparatorGetsNoSecondOne) {
     fs.listing = {FakeFileSystem::Record("n", kAttributeArchive)};
     IFileFind finder(fs);
