@@ -318,10 +318,6 @@ std::tm LocalFields(std::time_t moment) {
     return fields;
 }
 
-void PrintTo(const testing::TestZone& zone, std::ostream* os) {
-    *os << zone.name;
-}
-
 class SetTodayInZone : public ::testing::TestWithParam<testing::TestZone> {};
 
 // Today is the zone's date, not UTC's: a fixed zone's date is worked out from UTC and its offset

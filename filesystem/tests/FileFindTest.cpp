@@ -253,10 +253,6 @@ TEST_F(FinderOverFake, FileTimesComeRawAndAsSecondsSince1970) {
     EXPECT_EQ(value, 1000000000); // 100 ns later: the same second
 }
 
-void PrintTo(const testing::TestZone& zone, std::ostream* os) {
-    *os << zone.name;
-}
-
 class FileTimesInZone : public FinderOverFake,
                         public ::testing::WithParamInterface<testing::TestZone> {
   protected:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace taxlink::testing {
@@ -32,6 +33,10 @@ inline const TestZone kFarOffZones[] = {
     {"Tokyo", "Asia/Tokyo", 9 * 3600},
 #endif
 };
+
+inline void PrintTo(const TestZone& zone, std::ostream* os) {
+    *os << zone.name;
+}
 
 // Sets the C library's time zone for one scope and puts the old one back afterwards. On Windows
 // this is the runtime's zone only: the system's zone, which the file-time functions use, is
@@ -66,7 +71,7 @@ class ScopedTimeZone {
 
 // Puts the test into `zone`: on Linux by setting it for the scope; on Windows, where the system's
 // zone is fixed when the process starts, only when the process was started with TZ naming it.
-inline bool EnterZone(const TestZone& zone, std::optional<ScopedTimeZone>& scope) {
+inline bool EnterZone(const TestZone& zone, [[maybe_unused]] std::optional<ScopedTimeZone>& scope) {
 #if defined(_WIN32)
     const char* tz = std::getenv("TZ");
     return tz && std::string(tz) == zone.tz;
