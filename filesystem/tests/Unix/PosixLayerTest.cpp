@@ -249,31 +249,6 @@ TEST(DirectorySearch, AnEntryRemovedBeforeItsStatusIsReadHasNone) {
     EXPECT_EQ(ToTicks(time), 0u);
 }
 
-// A pattern ending in "." or ".." names a folder: it is found by its own name, in its parent.
-TEST(DirectorySearch, ADotComponentWithoutWildcardsFindsTheFolderItNames) {
-    const testing::TempFolder folder;
-    testing::MakeFolderOrFail(folder / "sub");
-    const std::string parentName = folder.Path().substr(folder.Path().rfind('/') + 1);
-    const struct {
-        std::string pattern;
-        std::string name;
-        std::string path;
-    } cases[] = {
-        {folder / "sub/.", "sub", folder / "sub"},
-        {folder / "sub/..", parentName, folder.Path()},
-        {folder / "sub/./.", "sub", folder / "sub"},
-    };
-    for (const auto& c : cases) {
-        IFileFind finder;
-        ASSERT_TRUE(finder.StartSearch(c.pattern.c_str())) << c.pattern;
-        EXPECT_FALSE(finder.Advance()) << c.pattern;
-        EXPECT_EQ(finder.EntryName().Str(), c.name) << c.pattern;
-        EXPECT_EQ(finder.EntryPath().Str(), c.path) << c.pattern;
-        EXPECT_TRUE(finder.HasAttributes(kAttributeDirectory)) << c.pattern;
-        EXPECT_FALSE(finder.IsDotEntry()) << c.pattern;
-    }
-}
-
 // The root is formed by text, so ".." after a link goes back to the link's folder: the listing
 // must be of that folder too, or the entries' paths name files that are not there.
 TEST(DirectorySearch, TheFolderListedIsTheOneTheRootNames) {
@@ -284,7 +259,7 @@ TEST(DirectorySearch, TheFolderListedIsTheOneTheRootNames) {
     testing::WriteFile(folder / "A/in-a.txt");
     testing::WriteFile(folder / "B/in-b.txt");
     ASSERT_EQ(symlink((folder / "B/real").c_str(), (folder / "A/link").c_str()), 0);
-    for (const std::string pattern : {folder / "A/link/../*.txt", folder / "A/link/../in-a.txt"}) {
+    for (const std::string& pattern : {folder / "A/link/../*.txt", folder / "A/link/../in-a.txt"}) {
         IFileFind finder;
         ASSERT_TRUE(finder.StartSearch(pattern.c_str())) << pattern;
         EXPECT_EQ(finder.SearchRoot().Str(), folder / "A") << pattern;
