@@ -1,10 +1,12 @@
 #include "engine/AppRunEngine.h"
 
 #include "launcher/AppRunContract.h"
+#include "platform/CommandLine.h"
 #include "platform/WideText.h"
 
 #include <log4cxx/logger.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -14,11 +16,16 @@
 namespace taxlink::engine {
 
 std::int32_t RequestedExitCode(const std::string& commandLine) {
-    static constexpr char kOption[] = "--exit-code=";
-    const std::size_t at = commandLine.find(kOption);
-    if (at == std::string::npos)
+    static constexpr std::string_view kOption = "--exit-code=";
+    // An argument of its own after the program's name, as the C runtime reads the line: the
+    // option's text inside the program's name or inside another argument does not count.
+    const std::vector<std::string> arguments = ParseCommandLine(commandLine);
+    const auto option =
+        std::find_if(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(),
+                     [](const std::string& a) { return a.rfind(kOption, 0) == 0; });
+    if (option == arguments.end())
         return 0;
-    const char* digits = commandLine.c_str() + at + sizeof kOption - 1;
+    const char* digits = option->c_str() + kOption.size();
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(digits, &end, 0);
@@ -57,17 +64,17 @@ std::string Utf16ToUtf8(const char16_t* text, std::size_t units) {
     return out;
 }
 
-namespace {
-
 // One record through the process's log4cxx configuration, made by the program before the
 // engine was loaded.
-void LogRun(Bstr commandLine, std::size_t units, std::int32_t showCode) {
+void LogRun(const char16_t* commandLine, std::size_t units, std::int32_t showCode) {
     const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("AppRun");
     LOG4CXX_INFO(logger,
                  L"Run: commandLine="
                      << ToWideString(std::u16string_view(commandLine ? commandLine : u"", units))
                      << L" showCode=" << showCode);
 }
+
+namespace {
 
 constexpr HResult kClassEClassNotAvailable = MakeHResult(0x80040111);
 

@@ -8,12 +8,17 @@
 
 namespace taxlink::engine {
 
-// The value of the first --exit-code=N in the command line (decimal or 0x hex, taken as 32
-// bits); 0 when there is none or it does not parse.
+// The value of the first argument --exit-code=N after the program's name (decimal or 0x hex,
+// taken as 32 bits); 0 when there is none or it does not parse.
 std::int32_t RequestedExitCode(const std::string& commandLine);
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(const char16_t* text, std::size_t units);
+
+// Logs the call as one INFO record. Outside any anonymous namespace on purpose: the record's
+// method name (%M) is read from the compiler's function signature, and clang's spelling of an
+// anonymous namespace leaves log4cxx with an empty name.
+void LogRun(const char16_t* commandLine, std::size_t units, std::int32_t showCode);
 
 // Provided per platform.
 bool ThreadHasApartment();

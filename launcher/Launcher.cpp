@@ -20,7 +20,8 @@ std::int32_t RunEngine(const LauncherServices& services, const char* commandLine
     ComPtr<IAppRun> engine;
     const HResult created = services.com.CreateInstance(kClsidAppRun, nullptr, kClsctxAll,
                                                         kIidIAppRun, engine.PutVoid());
-    if (Failed(created)) {
+    // A runtime that reports success without an object has not created the engine either.
+    if (Failed(created) || !engine) {
         ShowFatalError(services, kEngineCreationFailedMessage);
         return result;
     }

@@ -1,5 +1,6 @@
 #include "logging/LogConfigurator.h"
 
+#include "logging/SharedRollingFileAppender.h"
 #include "platform/WideText.h"
 
 #include <log4cxx/file.h>
@@ -14,6 +15,7 @@ namespace {
 class Log4cxx final : public LogConfigurator {
   public:
     void ConfigureFromFile(const MbString& path) override {
+        UseSharedRollingFileAppender();
         const log4cxx::File file(path.Str());
         log4cxx::PropertyConfigurator::configure(file);
     }
@@ -28,6 +30,7 @@ class Log4cxx final : public LogConfigurator {
             log4cxx::helpers::Transcoder::decode(ToWideString(property.value), value);
             set.setProperty(key, value);
         }
+        UseSharedRollingFileAppender();
         log4cxx::PropertyConfigurator::configure(set);
     }
 };

@@ -1,5 +1,6 @@
 #include "logging/LogBootstrap.h"
 
+#include "filesystem/FileFind.h"
 #include "filesystem/Folders.h"
 #include "filesystem/SplitPath.h"
 #include "logging/LogProperties.h"
@@ -63,6 +64,18 @@ std::vector<LogProperty> AsProperties(const LogPropertiesFile& file, TextApi& te
     };
 }
 
+enum class Override { Absent, Readable, Special };
+
+// Whether the override is there, and whether log4cxx may be handed it: a file or a folder (which
+// it fails to read at once), but not a pipe or a device.
+Override FindOverride(const MbString& path, FileSystemApi& fileSystem) {
+    IFileFind finder(fileSystem);
+    if (!finder.StartSearch(path.CStr()))
+        return Override::Absent;
+    finder.Advance();
+    return finder.HasAttributes(kAttributeDevice) ? Override::Special : Override::Readable;
+}
+
 } // namespace
 
 LoggingServices NativeLoggingServices() {
@@ -84,8 +97,16 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
     GetDocumentsFolder(documents, services.fileSystem);
     const MbString logRoot = Joined(Joined(MbString(documents), "Talvo"), "SystemLog");
     const MbString overridePath = Joined(logRoot, "TDefault.ini");
-    if (PathExists(overridePath.CStr(), services.fileSystem)) {
+    switch (FindOverride(overridePath, services.fileSystem)) {
+    case Override::Absent:
+        break;
+    case Override::Readable:
         services.configurator.ConfigureFromFile(overridePath);
+        return;
+    case Override::Special:
+        // It still wins, but log4cxx would wait on a pipe or a device forever: it gets an empty
+        // configuration instead, the outcome of an override it cannot read.
+        services.configurator.ConfigureFromProperties({});
         return;
     }
     CreateFolderTree(logRoot.CStr(), services.fileSystem);

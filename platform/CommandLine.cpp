@@ -13,15 +13,26 @@ bool NeedsQuotes(const char* argument) {
     return false;
 }
 
-// The program name is read up to the closing quotation mark, with no escapes.
+// The program name is read with no escapes: a quotation mark only opens or closes a quoted
+// stretch, so no form of the name can carry one, and one left in would end the name early and
+// turn the rest of it into arguments. Windows file names never hold one; it is left out. Any
+// blank or control character makes the name quoted, as some runtimes end an unquoted name at
+// any of them.
 void AppendProgramName(std::string& line, const char* name) {
-    if (NeedsQuotes(name)) {
-        line += '"';
-        line += name;
-        line += '"';
-    } else {
-        line += name;
+    std::string text;
+    bool quote = *name == '\0';
+    for (const char* c = name; *c; ++c) {
+        if (*c == '"')
+            continue;
+        quote = quote || static_cast<unsigned char>(*c) <= ' ';
+        text += *c;
     }
+    quote = quote || text.empty();
+    if (quote)
+        line += '"';
+    line += text;
+    if (quote)
+        line += '"';
 }
 
 // Backslashes are literal unless they precede a quotation mark: then each is doubled and the
@@ -65,6 +76,65 @@ std::string FormCommandLine(int argc, const char* const* argv) {
         AppendArgument(line, argv[i]);
     }
     return line;
+}
+
+std::vector<std::string> ParseCommandLine(std::string_view line) {
+    std::vector<std::string> args;
+    std::size_t i = 0;
+    std::string name;
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && (c == ' ' || c == '\t'))
+            break;
+        name += c;
+    }
+    args.push_back(name);
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
+        std::string arg;
+        quoted = false;
+        for (; i < line.size(); ++i) {
+            const char c = line[i];
+            if (!quoted && (c == ' ' || c == '\t'))
+                break;
+            if (c == '\\') {
+                std::size_t n = 0;
+                while (i < line.size() && line[i] == '\\')
+                    ++n, ++i;
+                if (i < line.size() && line[i] == '"') {
+                    arg.append(n / 2, '\\');
+                    if (n % 2 == 1) {
+                        arg += '"';
+                        continue;
+                    }
+                } else {
+                    arg.append(n, '\\');
+                    --i;
+                    continue;
+                }
+            }
+            if (line[i] == '"') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                    arg += '"';
+                    ++i;
+                    continue;
+                }
+                quoted = !quoted;
+                continue;
+            }
+            arg += line[i];
+        }
+        args.push_back(arg);
+    }
+    return args;
 }
 
 } // namespace taxlink

@@ -1,13 +1,24 @@
 // Forms a Windows-style command line from separate arguments, quoted so that the Windows C
-// runtime parses the same arguments back. The Linux entry uses it to stand in for the command
-// line that Windows keeps for every process.
+// runtime parses the same arguments back, whatever bytes they hold. The one thing no Windows
+// command line can carry is a quotation mark inside the program's name: it is left out of it.
+// The Linux entry uses this to stand in for the command line that Windows keeps for every
+// process.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace taxlink {
 
 std::string FormCommandLine(int argc, const char* const* argv);
+
+// The arguments of a command line as the Windows C runtime reads them. The program's name:
+// quotation marks open and close quoted stretches and are dropped, a blank outside them ends
+// it. Other arguments: 2n backslashes before a quotation mark give n and the mark toggles
+// quoting (two marks inside quotes give one mark), 2n+1 give n and a literal mark, other
+// backslashes are literal, blanks outside quotes separate.
+std::vector<std::string> ParseCommandLine(std::string_view line);
 
 } // namespace taxlink
 

@@ -55,6 +55,8 @@ struct TimeFields {
 constexpr std::uint32_t kAttributeReadOnly = 0x01;
 constexpr std::uint32_t kAttributeDirectory = 0x10;
 constexpr std::uint32_t kAttributeArchive = 0x20;
+// Neither a file nor a folder: a pipe, a socket or a device, which a reader may wait on forever.
+constexpr std::uint32_t kAttributeDevice = 0x40;
 
 // One entry of a directory search: the fields of the platform's find record that are read.
 // A platform whose listing gives little more than names may leave the attributes and times to

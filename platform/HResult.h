@@ -37,5 +37,6 @@ constexpr HResult HResultFromWin32(std::uint32_t error) {
 
 constexpr std::uint32_t kErrorModNotFound = 126;
 constexpr std::uint32_t kErrorProcNotFound = 127;
+constexpr std::uint32_t kErrorBadExeFormat = 193;
 
 } // namespace taxlink

@@ -1,5 +1,8 @@
 #include "platform/Manifest.h"
 
+#include <climits>
+#include <expat.h>
+
 namespace taxlink {
 
 namespace {
@@ -31,47 +34,6 @@ bool Expect(std::string_view text, std::size_t& pos, char c) {
     return true;
 }
 
-// The value of attribute `name` inside one start tag, quoted with ' or ".
-std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
-    std::size_t pos = 0;
-    while ((pos = tag.find(name, pos)) != std::string_view::npos) {
-        const bool startsWord = pos > 0 && (tag[pos - 1] == ' ' || tag[pos - 1] == '\t' ||
-                                            tag[pos - 1] == '\n' || tag[pos - 1] == '\r');
-        std::size_t p = pos + name.size();
-        pos += name.size();
-        if (!startsWord)
-            continue;
-        while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t'))
-            ++p;
-        if (p >= tag.size() || tag[p] != '=')
-            continue;
-        ++p;
-        while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t'))
-            ++p;
-        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\''))
-            continue;
-        const char quote = tag[p++];
-        const std::size_t end = tag.find(quote, p);
-        if (end == std::string_view::npos)
-            return std::nullopt;
-        return tag.substr(p, end - p);
-    }
-    return std::nullopt;
-}
-
-// The start tag beginning at `open` (which points at '<'), up to its '>'.
-std::string_view StartTag(std::string_view text, std::size_t open) {
-    const std::size_t close = text.find('>', open);
-    return text.substr(open, close == std::string_view::npos ? text.npos : close - open + 1);
-}
-
-bool IsElementStart(std::string_view text, std::size_t open, std::string_view name) {
-    const std::size_t after = open + 1 + name.size();
-    return text.compare(open + 1, name.size(), name) == 0 && after < text.size() &&
-           (text[after] == ' ' || text[after] == '\t' || text[after] == '\n' ||
-            text[after] == '\r' || text[after] == '>' || text[after] == '/');
-}
-
 } // namespace
 
 std::optional<Guid> ParseGuid(std::string_view text) {
@@ -101,30 +63,111 @@ std::optional<Guid> ParseGuid(std::string_view text) {
     return guid;
 }
 
-std::optional<std::string> FindComServerFile(std::string_view manifest, const Guid& clsid) {
-    std::size_t pos = 0;
-    while ((pos = manifest.find('<', pos)) != std::string_view::npos) {
-        if (!IsElementStart(manifest, pos, "file")) {
-            ++pos;
-            continue;
-        }
-        const std::string_view fileTag = StartTag(manifest, pos);
-        const auto name = Attribute(fileTag, "name");
-        std::size_t end = manifest.find("</file>", pos);
-        if (fileTag.size() >= 2 && fileTag[fileTag.size() - 2] == '/')
-            end = pos + fileTag.size(); // <file .../> has no classes
-        const std::string_view body = manifest.substr(pos, end == manifest.npos ? end : end - pos);
-        for (std::size_t c = body.find('<', 1); c != std::string_view::npos;
-             c = body.find('<', c + 1)) {
-            if (!IsElementStart(body, c, "comClass"))
-                continue;
-            const auto id = Attribute(StartTag(body, c), "clsid");
-            if (name && id && ParseGuid(*id) == clsid)
-                return std::string(*name);
-        }
-        pos = end == manifest.npos ? manifest.size() : end;
+bool IsPlainFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string_view::npos;
+}
+
+namespace {
+
+// Expat's names in namespace mode: namespace, this separator, local name.
+constexpr char kSeparator = '\x01';
+
+struct ReadState {
+    std::vector<ManifestFile> files;
+    int depth = 0;
+    int fileDepth = 0; // depth of the open <file>, 0 outside one
+    bool rootIsAssembly = false;
+};
+
+bool IsElement(const XML_Char* name, std::string_view local) {
+    const std::string_view full = name;
+    return full.size() == kAssemblyNamespace.size() + 1 + local.size() &&
+           full.substr(0, kAssemblyNamespace.size()) == kAssemblyNamespace &&
+           full[kAssemblyNamespace.size()] == kSeparator &&
+           full.substr(kAssemblyNamespace.size() + 1) == local;
+}
+
+// An attribute without a namespace prefix, as the manifest's attributes are.
+const XML_Char* Attribute(const XML_Char** attributes, std::string_view name) {
+    for (const XML_Char** a = attributes; a[0]; a += 2)
+        if (name == a[0])
+            return a[1];
+    return nullptr;
+}
+
+void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto& state = *static_cast<ReadState*>(data);
+    ++state.depth;
+    if (state.depth == 1) {
+        state.rootIsAssembly = IsElement(name, "assembly");
+    } else if (state.depth == 2 && state.rootIsAssembly && IsElement(name, "file")) {
+        ManifestFile file;
+        if (const XML_Char* fileName = Attribute(attributes, "name"))
+            file.name = fileName;
+        state.files.push_back(std::move(file));
+        state.fileDepth = state.depth;
+    } else if (state.fileDepth != 0 && state.depth == state.fileDepth + 1 &&
+               IsElement(name, "comClass")) {
+        if (const XML_Char* clsid = Attribute(attributes, "clsid"))
+            if (const auto guid = ParseGuid(clsid))
+                state.files.back().classes.push_back(*guid);
     }
-    return std::nullopt;
+}
+
+void XMLCALL EndElement(void* data, const XML_Char*) {
+    auto& state = *static_cast<ReadState*>(data);
+    if (state.depth == state.fileDepth)
+        state.fileDepth = 0;
+    --state.depth;
+}
+
+class Parser {
+  public:
+    Parser() : parser_(XML_ParserCreateNS(nullptr, kSeparator)) {}
+    ~Parser() {
+        if (parser_)
+            XML_ParserFree(parser_);
+    }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+    XML_Parser Get() const { return parser_; }
+
+  private:
+    XML_Parser parser_;
+};
+
+} // namespace
+
+std::optional<std::vector<ManifestFile>> ReadManifestFiles(std::string_view manifest) {
+    if (manifest.size() > static_cast<std::size_t>(INT_MAX))
+        return std::nullopt;
+    const Parser parser;
+    if (!parser.Get())
+        return std::nullopt;
+    ReadState state;
+    XML_SetUserData(parser.Get(), &state);
+    XML_SetElementHandler(parser.Get(), StartElement, EndElement);
+    if (XML_Parse(parser.Get(), manifest.data(), static_cast<int>(manifest.size()), XML_TRUE) !=
+            XML_STATUS_OK ||
+        !state.rootIsAssembly)
+        return std::nullopt;
+    return std::move(state.files);
+}
+
+std::optional<std::string> FindComServerFile(std::string_view manifest, const Guid& clsid) {
+    const auto files = ReadManifestFiles(manifest);
+    if (!files)
+        return std::nullopt;
+    std::optional<std::string> found;
+    int entries = 0;
+    for (const ManifestFile& file : *files)
+        for (const Guid& guid : file.classes)
+            if (guid == clsid) {
+                ++entries;
+                found = file.name;
+            }
+    return entries == 1 ? found : std::nullopt;
 }
 
 } // namespace taxlink

@@ -1,5 +1,5 @@
-// Reads the registration-free COM entries of the application manifest: which of the listed
-// files serves a class.
+// Reads the registration-free COM entries of the application manifest, as XML: which of the
+// listed files serves a class.
 #pragma once
 
 #include "platform/Com.h"
@@ -7,13 +7,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace taxlink {
+
+// The namespace of the manifest's own elements.
+constexpr std::string_view kAssemblyNamespace = "urn:schemas-microsoft-com:asm.v1";
 
 // Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (either case).
 std::optional<Guid> ParseGuid(std::string_view text);
 
-// The name attribute of the <file> element whose <comClass> carries `clsid`.
+// A file name with no folder in it: not empty, no separator of either platform, no drive, and
+// neither "." nor "..".
+bool IsPlainFileName(std::string_view name);
+
+struct ManifestFile {
+    std::optional<std::string> name; // none when the element has no name attribute
+    std::vector<Guid> classes;       // the comClass entries whose clsid parses
+};
+
+// The <file> elements of the assembly, in the manifest's namespace under any prefix, with their
+// <comClass> children; none when the text is not well-formed XML or its root is not an
+// <assembly> of that namespace.
+std::optional<std::vector<ManifestFile>> ReadManifestFiles(std::string_view manifest);
+
+// The name of the one file that serves `clsid`; none when no file does, when more than one
+// entry names it (Windows refuses such a manifest), or when the manifest is not well-formed.
 std::optional<std::string> FindComServerFile(std::string_view manifest, const Guid& clsid);
 
 } // namespace taxlink

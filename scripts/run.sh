@@ -2,6 +2,7 @@
 # Builds the launcher with the sample engine and starts it with the given arguments.
 #   scripts/run.sh [--windows] [arguments for the program...]
 # --windows runs the Windows program under wine; otherwise the Linux build runs.
+# Ends with the program's exit code, or with 125 when the program could not be started at all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,48 +12,104 @@ if [ "${1:-}" = "--windows" ]; then
     shift
 fi
 
+# The wine loader for each Windows preset: the loader of the program's bitness, started
+# directly, since the `wine` wrapper changes behaviour when both wines are installed.
+wine_loader() {
+    case $1 in
+    windows) echo /usr/lib/wine/wine64 ;;
+    *) return 1 ;;
+    esac
+}
+
 scripts/setup.sh >&2
 [ "$preset" = linux ] || scripts/windows-deps/build-log4cxx.sh "$PWD/build/windows-deps/prefix" >&2
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" >/dev/null
 
 bin="$PWD/build/$preset/bin"
-set +e
-if [ "$preset" = windows ]; then
-    export WINEPREFIX="$PWD/build/windows/wine/prefix" HOME="$PWD/build/windows/wine/home"
-    export WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-    export WINELOADER=/usr/lib/wine/wine64
-    "$WINELOADER" "$bin/TaxLink.exe" "$@" </dev/null
-    code=$?
-    wineserver -k 2>/dev/null
-    echo "TaxLink.exe exited with $code (the low 8 bits of its 32-bit exit code)"
-    # The prefix's documents folder is a link to its HOME.
-    documents=$HOME
-else
-    "$bin/TaxLink" "$@"
-    code=$?
-    echo "TaxLink exited with $code (the low 8 bits of its 32-bit exit code)"
+if [ "$preset" = linux ]; then
     dirs="${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs"
-    documents=$(sed -n 's/^XDG_DOCUMENTS_DIR="\(.*\)"$/\1/p' "$dirs" 2>/dev/null | tail -n 1)
+    documents=$(sed -n 's/^XDG_DOCUMENTS_DIR="\(.*\)"$/\1/p' "$dirs" 2>/dev/null | tail -n 1 || true)
     documents=${documents//\$HOME/$HOME}
     [ -n "$documents" ] || documents=$HOME/Documents
+else
+    export WINEPREFIX="$PWD/build/$preset/wine/prefix" HOME="$PWD/build/$preset/wine/home"
+    export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+    WINELOADER=$(wine_loader "$preset")
+    export WINELOADER
+    # Only the loader's own errors: they tell a start that failed from a program that ran.
+    export WINEDEBUG=-all,err+module
+    # The prefix's documents folder is a link to its HOME.
+    documents=$HOME
 fi
-
 root="$documents/Talvo/SystemLog"
+logs="$root/TaxLink"
+
+# The size of each log file before the start, so that only what this start wrote is shown.
+declare -A before=()
+for file in "$logs"/TaxLink.1.0.0Log_*.txt; do
+    [ -e "$file" ] && before[$file]=$(stat -c %s "$file")
+done
+
+stamp=$(mktemp)
+set +e
+if [ "$preset" = linux ]; then
+    "$bin/TaxLink" "$@"
+    code=$?
+    started=1
+    # The codes of a program that could not be run (or its libraries not loaded), when the
+    # program left no sign of its start either.
+    if { [ $code -eq 126 ] || [ $code -eq 127 ]; } && ! [ "$root/TaxLink.ini" -nt "$stamp" ]; then
+        started=0
+    fi
+    name=TaxLink
+else
+    errors=$(mktemp)
+    "$WINELOADER" "$bin/TaxLink.exe" "$@" </dev/null 2>"$errors"
+    code=$?
+    wineserver -k 2>/dev/null
+    started=1
+    if grep -q -e '^wine: ' -e 'err:module:LdrInitializeThunk' -e 'err:module:import_dll' \
+        "$errors"; then
+        started=0
+    fi
+    cat "$errors" >&2
+    rm -f "$errors"
+    name=TaxLink.exe
+fi
+set -e
+rm -f "$stamp"
+
+if [ $started -eq 0 ]; then
+    echo "$name did not start (the loader ended with $code; see its messages above)"
+    exit 125
+fi
+echo "$name exited with $code (the low 8 bits of its 32-bit exit code)"
+
+show() {
+    if [ "$preset" = linux ]; then
+        cat
+    else
+        iconv -f CP932 -t UTF-8 -c # written in the ANSI code page
+    fi
+}
+
 if [ -e "$root/TDefault.ini" ]; then
     echo "logging was configured from the override $root/TDefault.ini"
 else
-    log=$(ls -t "$root"/TaxLink/TaxLink.1.0.0Log_*.txt 2>/dev/null | head -n 1)
-    if [ -n "$log" ]; then
-        echo "configuration: $root/TaxLink.ini"
-        echo "log file: $log; its last lines:"
-        if [ "$preset" = windows ]; then
-            tail -n 3 "$log" | iconv -f CP932 -t UTF-8 -c # written in the ANSI code page
-        else
-            tail -n 3 "$log"
-        fi
-    else
-        echo "no log file under $root"
-    fi
+    echo "configuration: $root/TaxLink.ini"
 fi
+wrote=0
+for file in "$logs"/TaxLink.1.0.0Log_*.txt; do
+    [ -e "$file" ] || continue
+    size=$(stat -c %s "$file")
+    old=${before[$file]:-0}
+    # A file that shrank was rolled over by this start: all of it is new.
+    [ "$size" -ge "$old" ] || old=0
+    [ "$size" -gt "$old" ] || continue
+    echo "log file: $file; this start wrote:"
+    tail -c +$((old + 1)) "$file" | show
+    wrote=1
+done
+[ $wrote -eq 1 ] || echo "this start wrote no log lines under $logs"
 exit $code

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds both platforms and runs every test: natively on Linux, under wine for Windows.
+# Builds every preset and runs every test: natively on Linux (plain, and under the sanitizers),
+# under wine for Windows.
 # Installs what is missing first, so it works on a fresh Debian 12 machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,8 +16,15 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
+# The presets in the order they run; each is a configure, build and test preset of that name.
+presets=(
+    linux
+    linux-sanitize
+    windows
+)
+
 status=0
-for preset in linux windows; do
+for preset in "${presets[@]}"; do
     echo "== $preset: configure and build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"

@@ -54,6 +54,7 @@ class FakeCom final : public ComApi {
 
     HResult initializeResult = kSOk;
     HResult createResult = kSOk;
+    bool handsOutObject = true; // false: a success that leaves the object null
     Guid requestedClsid{};
     Guid requestedIid{};
     std::uint32_t requestedContext = 0;
@@ -72,7 +73,7 @@ class FakeCom final : public ComApi {
         requestedIid = iid;
         requestedContext = context;
         requestedOuter = outer != nullptr;
-        if (Failed(createResult)) {
+        if (Failed(createResult) || !handsOutObject) {
             *object = nullptr;
             return createResult;
         }

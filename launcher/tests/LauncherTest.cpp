@@ -24,6 +24,7 @@ struct CourseCase {
     std::int32_t run;
     std::int32_t exitCode;
     EventLog events;
+    bool objectMissing = false; // creation succeeds without handing out an object
 };
 
 class LauncherCourse : public LauncherFixture, public ::testing::WithParamInterface<CourseCase> {};
@@ -35,6 +36,7 @@ TEST_P(LauncherCourse, FollowsTheStepsAndReleasesInOrder) {
     testing::FakeCom runCom(log, runEngine);
     runCom.initializeResult = c.initialize;
     runCom.createResult = c.create;
+    runCom.handsOutObject = !c.objectMissing;
     const LauncherServices s{process, runCom, text, resources, notice};
 
     EXPECT_EQ(RunLauncher(s, 7), c.exitCode);
@@ -68,7 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
         CourseCase{"RunReturns42", kSOk, kSOk, 42, 42, kRan},
         CourseCase{"RunReturnsMinusOne", kSOk, kSOk, -1, -1, kRan},
         CourseCase{"RunReturnsEFail", kSOk, kSOk, kEFail, kEFail, kRan},
-        CourseCase{"SuccessCodeOtherThanSOk", kSOk, kSFalse, 3, 3, kRan}),
+        CourseCase{"SuccessCodeOtherThanSOk", kSOk, kSFalse, 3, 3, kRan},
+        // Nothing to call Run on: the same course as a failed creation.
+        CourseCase{"SuccessWithoutAnObject",
+                   kSOk,
+                   kSOk,
+                   0,
+                   -1,
+                   {"Initialize", "CreateInstance", "Notice", "Uninitialize"},
+                   true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LauncherFixture, HandsTheEngineTheWholeCommandLineAndTheShowCode) {

@@ -1,10 +1,13 @@
 #include "platform/Unix/Activation.h"
 
+#include "platform/ComOwners.h"
+#include "platform/FileSystem.h" // the Win32 error numbers
 #include "platform/Manifest.h"
+#include "platform/Unix/ExecutablePath.h"
+#include "platform/Unix/LibraryImage.h"
 
+#include <cstring>
 #include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
 
 namespace taxlink::posix {
 
@@ -21,7 +24,33 @@ std::string LibraryFileName(const std::string& manifestFileName) {
     return "lib" + stem + ".so";
 }
 
-ManifestActivator::ManifestActivator(std::string manifest, std::string programFolder)
+namespace {
+
+// What the dynamic loader's failure means, for a library that passed the image check.
+HResult LoadFailure() {
+    const char* message = dlerror();
+    if (message && std::strstr(message, "undefined symbol"))
+        return HResultFromWin32(kErrorProcNotFound); // as Windows reports a missing import
+    return HResultFromWin32(kErrorModNotFound);      // a library it needs is missing
+}
+
+HResult ImageFailure(LibraryImage image) {
+    switch (image) {
+    case LibraryImage::Usable:
+        return kSOk;
+    case LibraryImage::Missing:
+        return HResultFromWin32(kErrorModNotFound);
+    case LibraryImage::Unreadable:
+        return HResultFromWin32(kErrorAccessDenied);
+    case LibraryImage::Damaged:
+        break;
+    }
+    return HResultFromWin32(kErrorBadExeFormat);
+}
+
+} // namespace
+
+ManifestActivator::ManifestActivator(std::string manifest, std::optional<std::string> programFolder)
     : manifest_(std::move(manifest)), programFolder_(std::move(programFolder)) {}
 
 HResult ManifestActivator::CreateInstance(const Guid& clsid, ComUnknown* outer, const Guid& iid,
@@ -32,43 +61,48 @@ HResult ManifestActivator::CreateInstance(const Guid& clsid, ComUnknown* outer, 
     if (outer)
         return kClassENoAggregation;
 
+    if (!programFolder_ || programFolder_->empty() || programFolder_->front() != '/')
+        return kRegdbEClassNotReg;
     const auto file = FindComServerFile(manifest_, clsid);
     // Only a plain file name beside the program: the manifest never reaches another folder.
-    if (!file || file->empty() || file->find('/') != std::string::npos || *file == "." ||
-        *file == "..")
+    if (!file || !IsPlainFileName(*file))
         return kRegdbEClassNotReg;
 
     // An absolute path, so neither the library search path nor the current folder is consulted.
     // The library stays loaded for the life of the process, as objects it made may outlive
     // any one call.
-    const std::string path = programFolder_ + "/" + LibraryFileName(*file);
+    const std::string path = *programFolder_ + "/" + LibraryFileName(*file);
+    if (const LibraryImage image = CheckLibraryImage(path); image != LibraryImage::Usable)
+        return ImageFailure(image);
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
-        return HResultFromWin32(kErrorModNotFound);
+        return LoadFailure();
     auto getClassObject =
         reinterpret_cast<DllGetClassObjectFunction>(dlsym(library, kDllGetClassObjectName));
     if (!getClassObject)
         return HResultFromWin32(kErrorProcNotFound);
 
-    ComClassFactory* factory = nullptr;
-    HResult hr = getClassObject(clsid, kIidIClassFactory, reinterpret_cast<void**>(&factory));
-    if (Failed(hr) || !factory)
-        return Failed(hr) ? hr : kEFail;
-    hr = factory->CreateInstance(nullptr, iid, object);
-    factory->Release();
+    // Owned from the call on: a class object handed over with a failure is still ours to release.
+    ComPtr<ComClassFactory> factory;
+    HResult hr = getClassObject(clsid, kIidIClassFactory, factory.PutVoid());
     if (Failed(hr))
+        return hr;
+    if (!factory)
+        return kEPointer;
+    hr = factory->CreateInstance(nullptr, iid, object);
+    if (Failed(hr)) {
         *object = nullptr;
+    } else if (!*object) {
+        hr = kEPointer; // success without an object is no object to hand on
+    }
     return hr;
 }
 
-std::string ProgramFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return ".";
-    std::string folder(path, static_cast<std::size_t>(length));
-    const std::size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+std::optional<std::string> ProgramFolder() {
+    const std::optional<std::string> program = ExecutablePath();
+    if (!program)
+        return std::nullopt;
+    return FolderOf(*program);
 }
 
 } // namespace taxlink::posix

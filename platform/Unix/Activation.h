@@ -4,6 +4,7 @@
 
 #include "platform/Com.h"
 
+#include <optional>
 #include <string>
 
 namespace taxlink::posix {
@@ -14,20 +15,25 @@ std::string LibraryFileName(const std::string& manifestFileName);
 
 class ManifestActivator {
   public:
-    ManifestActivator(std::string manifest, std::string programFolder);
+    // Without a program folder known for certain no class is registered: a guessed folder
+    // (the current one) would load whatever was planted there.
+    ManifestActivator(std::string manifest, std::optional<std::string> programFolder);
 
-    // Class not in the manifest: REGDB_E_CLASSNOTREG; library missing: the Win32 "module not
-    // found" code; no class-object export: "procedure not found"; interface not supported:
-    // whatever the class object says (E_NOINTERFACE).
+    // Each cause has the code Windows gives for it. Class not in the manifest, or no program
+    // folder: REGDB_E_CLASSNOTREG; library missing, or a library it needs: "module not found";
+    // not a regular file or not readable: "access denied"; damaged or cut short: "bad exe
+    // format"; no class-object export: "procedure not found"; a class object that succeeds
+    // without an object: E_POINTER; interface not supported: what the class object says.
     HResult CreateInstance(const Guid& clsid, ComUnknown* outer, const Guid& iid,
                            void** object) const;
 
   private:
     std::string manifest_;
-    std::string programFolder_;
+    std::optional<std::string> programFolder_;
 };
 
-// The folder of the running executable, without a trailing separator.
-std::string ProgramFolder();
+// The folder of the running executable, without a trailing separator; none when it cannot be
+// known for certain.
+std::optional<std::string> ProgramFolder();
 
 } // namespace taxlink::posix

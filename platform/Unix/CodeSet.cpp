@@ -4,6 +4,7 @@
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -52,16 +53,23 @@ CodeSet CodeSetFromName(std::string_view name) {
     if (key == "sjis" || key == "shiftjis" || key == "cp932" || key == "windows31j" ||
         key == "mskanji" || key == "pck" || key == "ibm943")
         return {"CP932", LeadByteTable::CodePage932()};
-    if (key == "utf8")
+    if (key == "utf8" || key.empty() || key == "ansix341968" || key == "ascii" || key == "usascii")
         return {"UTF-8", LeadByteTable::SingleByte()};
-    if (key.empty() || key == "ansix341968" || key == "ascii" || key == "usascii")
-        return {"ASCII", LeadByteTable::SingleByte()};
     // Other code sets keep their own name; only code page 932 has a lead-byte table here.
     return {std::string(name), LeadByteTable::SingleByte()};
 }
 
+CodeSet CodeSetOfLocale(const std::string& localeName) {
+    CodeSet codeSet = CodeSetFromName(CodeSetNameOfLocale(localeName));
+    const iconv_t probe = iconv_open(codeSet.iconvName.c_str(), "UTF-16LE");
+    if (probe == reinterpret_cast<iconv_t>(-1))
+        return CodeSetFromName("ANSI_X3.4-1968");
+    iconv_close(probe);
+    return codeSet;
+}
+
 const CodeSet& AnsiCodeSet() {
-    static const CodeSet codeSet = CodeSetFromName(CodeSetNameOfLocale(EnvironmentLocaleName()));
+    static const CodeSet codeSet = CodeSetOfLocale(EnvironmentLocaleName());
     return codeSet;
 }
 

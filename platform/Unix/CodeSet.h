@@ -16,8 +16,15 @@ struct CodeSet {
 };
 
 // The code set for a code set name as a locale reports it. The Shift-JIS family maps to
-// iconv's CP932, whose 0x5C is the backslash (its SHIFT_JIS makes it the yen sign).
+// iconv's CP932, whose 0x5C is the backslash (its SHIFT_JIS makes it the yen sign). The C and
+// POSIX locales' ASCII is taken as UTF-8, as current tools take it: in ASCII the Japanese
+// notice and any non-ASCII argument would come out as question marks.
 CodeSet CodeSetFromName(std::string_view name);
+
+// The code set of a locale name ("language_TERRITORY.codeset@modifier", "C", ...). A code set
+// that iconv does not know is what the C library falls back to for such a locale: the C
+// locale's, so that no conversion fails outright.
+CodeSet CodeSetOfLocale(const std::string& localeName);
 
 // The code set of the locale environment, worked out once per process.
 const CodeSet& AnsiCodeSet();

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace taxlink::posix {
 
@@ -72,13 +74,21 @@ ComApi& Com() {
 } // namespace taxlink::native
 
 // Lets in-process servers ask whether their thread is in an apartment, as they would ask the
-// COM runtime on Windows. 0 (S_OK) when it is, CO_E_NOTINITIALIZED otherwise; the type is always
-// the single-threaded apartment (0).
+// COM runtime on Windows. 0 (S_OK) when it is, CO_E_NOTINITIALIZED otherwise. Every apartment
+// here is single-threaded; as on Windows, the first one the process opens, on its main thread,
+// is reported as the main single-threaded apartment.
 extern "C" __attribute__((visibility("default"))) taxlink::HResult
 CoGetApartmentType(int* type, int* qualifier) {
     if (!type || !qualifier)
         return taxlink::kEInvalidArg;
-    *type = 0;
+    constexpr int kApartmentSingleThreaded = 0;
+    constexpr int kApartmentMainSingleThreaded = 3;
+    *type = getpid() == static_cast<pid_t>(syscall(SYS_gettid)) ? kApartmentMainSingleThreaded
+                                                                : kApartmentSingleThreaded;
     *qualifier = 0;
-    return taxlink::posix::apartmentDepth > 0 ? taxlink::kSOk : taxlink::kCoENotInitialized;
+    if (taxlink::posix::apartmentDepth == 0) {
+        *type = 0;
+        return taxlink::kCoENotInitialized;
+    }
+    return taxlink::kSOk;
 }

@@ -51,7 +51,11 @@ bool FillStatus(int folder, const char* name, FindRecord& record) {
         statx(folder, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kStatMask, &status) != 0)
         return false;
     const bool isFolder = S_ISDIR(status.stx_mode);
-    record.attributes = isFolder ? kAttributeDirectory : kAttributeArchive;
+    const bool isSpecial = S_ISFIFO(status.stx_mode) || S_ISSOCK(status.stx_mode) ||
+                           S_ISCHR(status.stx_mode) || S_ISBLK(status.stx_mode);
+    record.attributes = isFolder    ? kAttributeDirectory
+                        : isSpecial ? kAttributeDevice
+                                    : kAttributeArchive;
     if ((status.stx_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         record.attributes |= kAttributeReadOnly;
     record.lastAccessTime = TimeOf(status.stx_atime);

@@ -1,8 +1,9 @@
 #include "platform/Unix/DocumentsFolder.h"
 
+#include "platform/Unix/FileIo.h"
+
+#include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace taxlink::posix {
@@ -11,6 +12,8 @@ namespace {
 
 constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR";
 constexpr std::string_view kHomeVariable = "$HOME";
+// The file the desktop writes is well under 1 KiB.
+constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
 
 std::string_view TrimLeft(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -18,26 +21,71 @@ std::string_view TrimLeft(std::string_view text) {
     return text;
 }
 
-// The quoted value of a `XDG_DOCUMENTS_DIR="..."` line, unescaped; none for any other line.
-std::optional<std::string> QuotedValue(std::string_view line) {
-    line = TrimLeft(line);
-    if (line.substr(0, kKey.size()) != kKey)
-        return std::nullopt;
-    line = TrimLeft(line.substr(kKey.size()));
-    if (line.empty() || line.front() != '=')
-        return std::nullopt;
-    line = TrimLeft(line.substr(1));
-    if (line.empty() || line.front() != '"')
-        return std::nullopt;
-    std::string value;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        if (line[i] == '"')
+// A value read by the shell's rules for double quotes.
+struct ShellValue {
+    std::string text;
+    bool startsWithVariable = false; // a '$' first that the shell would expand
+};
+
+// The double-quoted value that starts after the opening quote at `pos`; `pos` ends after the
+// closing quote. Inside double quotes a backslash escapes only $, `, ", \ and a line break (it
+// goes with the line break); before anything else it stays. None without a closing quote.
+std::optional<ShellValue> DoubleQuoted(std::string_view text, std::size_t& pos) {
+    ShellValue value;
+    for (std::size_t i = pos; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            pos = i + 1;
             return value;
-        if (line[i] == '\\' && i + 1 < line.size())
-            ++i;
-        value.push_back(line[i]);
+        }
+        if (c == '\\' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == '\n') {
+                ++i;
+                continue;
+            }
+            if (next == '$' || next == '`' || next == '"' || next == '\\') {
+                value.text += next;
+                ++i;
+                continue;
+            }
+        }
+        if (c == '$' && value.text.empty())
+            value.startsWithVariable = true;
+        value.text += c;
     }
-    return std::nullopt; // no closing quote
+    return std::nullopt;
+}
+
+// The value of a `XDG_DOCUMENTS_DIR="..."` line that starts at `pos`; none for any other line.
+// `pos` ends at the end of the line, or of the value when it spans lines.
+std::optional<ShellValue> DocumentsValue(std::string_view text, std::size_t& pos) {
+    const std::size_t lineEnd = std::min(text.find('\n', pos), text.size());
+    std::string_view line = TrimLeft(text.substr(pos, lineEnd - pos));
+    const std::size_t next = lineEnd + 1;
+    if (line.substr(0, kKey.size()) != kKey) {
+        pos = next;
+        return std::nullopt;
+    }
+    line = TrimLeft(line.substr(kKey.size()));
+    if (line.empty() || line.front() != '=') {
+        pos = next;
+        return std::nullopt;
+    }
+    line = TrimLeft(line.substr(1));
+    if (line.empty() || line.front() != '"') {
+        pos = next;
+        return std::nullopt;
+    }
+    std::size_t after = static_cast<std::size_t>(line.data() - text.data()) + 1;
+    std::optional<ShellValue> value = DoubleQuoted(text, after);
+    if (!value) {
+        pos = next; // no closing quote: the line is passed over
+        return std::nullopt;
+    }
+    // What follows the closing quote on its line is passed over.
+    pos = std::min(text.find('\n', after), text.size()) + 1;
+    return value;
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -51,15 +99,13 @@ std::string WithoutTrailingSlashes(std::string path) {
 std::optional<std::string> DocumentsFolderFromUserDirs(std::string_view text,
                                                        std::string_view home) {
     std::optional<std::string> folder;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::optional<std::string> value = QuotedValue(text.substr(start, end - start));
-        start = end + 1;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::optional<ShellValue> value = DocumentsValue(text, pos);
         if (!value)
             continue;
-        const std::string_view v = *value;
-        if (v.substr(0, kHomeVariable.size()) == kHomeVariable &&
+        const std::string_view v = value->text;
+        if (value->startsWithVariable && v.substr(0, kHomeVariable.size()) == kHomeVariable &&
             (v.size() == kHomeVariable.size() || v[kHomeVariable.size()] == '/'))
             folder =
                 WithoutTrailingSlashes(std::string(home).append(v.substr(kHomeVariable.size())));
@@ -77,13 +123,11 @@ std::optional<std::string> DocumentsFolderPath(const char* home, const char* con
     // A relative XDG_CONFIG_HOME is invalid by the convention and ignored.
     const std::string configFolder =
         configHome && configHome[0] == '/' ? std::string(configHome) : homeFolder + "/.config";
-    std::ifstream file(configFolder + "/user-dirs.dirs", std::ios::binary);
-    if (file) {
-        std::ostringstream text;
-        text << file.rdbuf();
-        if (auto named = DocumentsFolderFromUserDirs(text.str(), homeFolder))
+    // A regular file of the size such a file has: a FIFO there must not hang the start, nor a
+    // link to a device exhaust memory.
+    if (const auto text = ReadSmallRegularFile(configFolder + "/user-dirs.dirs", kMaxUserDirsBytes))
+        if (auto named = DocumentsFolderFromUserDirs(*text, homeFolder))
             return named;
-    }
     return homeFolder == "/" ? "/Documents" : homeFolder + "/Documents";
 }
 

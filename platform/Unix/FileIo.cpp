@@ -1,6 +1,8 @@
 #include "platform/Unix/FileIo.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace taxlink::posix {
@@ -16,6 +18,38 @@ bool WriteAll(int fd, std::string_view bytes) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t maxBytes) {
+    // Non-blocking: opening a FIFO would otherwise wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> content;
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::size_t>(status.st_size) <= maxBytes) {
+        // Read to the limit and one byte past it, in case the file grew since fstat.
+        std::string bytes(maxBytes + 1, '\0');
+        std::size_t done = 0;
+        bool failed = false;
+        while (done < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                failed = true;
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (!failed && done <= maxBytes) {
+            bytes.resize(done);
+            content = std::move(bytes);
+        }
+    }
+    close(fd);
+    return content;
 }
 
 } // namespace taxlink::posix

@@ -1,11 +1,18 @@
-// Whole writes to a file descriptor, for the Linux layers.
+// Whole writes to a file descriptor and bounded reads of small files, for the Linux layers.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace taxlink::posix {
 
 // Writes all of `bytes`, going on after interruptions and short writes; false on an error.
 bool WriteAll(int fd, std::string_view bytes);
+
+// The whole content of a regular file of at most `maxBytes`; none for anything else. A FIFO or
+// a device is never waited on nor read, and a file that is larger is not read past the limit.
+std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t maxBytes);
 
 } // namespace taxlink::posix

@@ -1,5 +1,6 @@
 #include "platform/LogPlatform.h"
 
+#include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/FileIo.h"
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -19,13 +21,13 @@ class PosixLogPlatform final : public LogPlatformApi {
     std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) override {
         if (!buffer || size == 0)
             return 0;
-        const ssize_t n = readlink("/proc/self/exe", buffer, size);
-        if (n <= 0 || static_cast<std::uint32_t>(n) >= size) {
+        const std::optional<std::string> path = ExecutablePath();
+        if (!path || path->size() >= size) {
             buffer[0] = '\0';
             return 0;
         }
-        buffer[n] = '\0';
-        return static_cast<std::uint32_t>(n);
+        std::memcpy(buffer, path->c_str(), path->size() + 1);
+        return static_cast<std::uint32_t>(path->size());
     }
 
     void UseUserLocale() override { std::setlocale(LC_ALL, ""); }

@@ -14,8 +14,10 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -44,22 +46,57 @@ std::string ToUtf8(const char* text) {
     return utf8;
 }
 
+// The dialog program comes from the system's own folder: a PATH search would let whoever
+// controls the environment run something else in the user's name.
+constexpr char kDialogProgram[] = "/usr/bin/zenity";
+// zenity ends with 1 both when its window is closed and when it could not open the display at
+// all. With its Escape code moved elsewhere, closing gives this code and 1 means "never shown".
+constexpr int kDialogClosed = 3;
+
+// This process's environment for the dialog, with its exit codes set as we read them.
+std::vector<std::string> DialogEnvironment() {
+    std::vector<std::string> variables;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view e = *entry;
+        if (e.rfind("ZENITY_OK=", 0) != 0 && e.rfind("ZENITY_ESC=", 0) != 0)
+            variables.emplace_back(e);
+    }
+    variables.emplace_back("ZENITY_OK=0");
+    variables.push_back("ZENITY_ESC=" + std::to_string(kDialogClosed));
+    return variables;
+}
+
 // Shows the desktop's error dialog and waits for it; false when none could be shown.
 bool ShowDesktopDialog(const char* text) {
     std::string argument = "--text=" + ToUtf8(text);
-    char program[] = "zenity";
     char error[] = "--error";
     char plain[] = "--no-markup";
-    char* argv[] = {program, error, plain, argument.data(), nullptr};
+    std::string program = kDialogProgram;
+    char* argv[] = {program.data(), error, plain, argument.data(), nullptr};
+    std::vector<std::string> variables = DialogEnvironment();
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    // Its own warnings would only stand beside the notice; the notice itself goes elsewhere
+    // when the dialog fails.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+                                         fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
     pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0)
+    const int spawned = posix_spawn(&child, kDialogProgram, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return false;
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR)
             return false;
-    // 0: acknowledged; 1: closed by the window manager. Anything else: no dialog appeared.
-    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+    // 0: acknowledged; kDialogClosed: closed without OK. Anything else: no dialog appeared.
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kDialogClosed);
 }
 
 // The text with an error mark before each of its lines.

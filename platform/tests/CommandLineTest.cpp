@@ -58,5 +58,58 @@ INSTANTIATE_TEST_SUITE_P(
         QuotingCase{"DoubleByte", {"p", "\x95\x5C\x8E\xA6"}, "p \x95\x5C\x8E\xA6"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+struct ArgvCase {
+    const char* name;
+    std::vector<std::string> argv;
+    std::string programRead; // the name as parsed back
+};
+
+class HostileArgv : public ::testing::TestWithParam<ArgvCase> {};
+
+// Whatever bytes the arguments hold, the line parses back into exactly as many arguments, the
+// same ones; the program's name loses only the quotation marks no Windows name can carry.
+TEST_P(HostileArgv, ParsesBackIntoTheSameArguments) {
+    std::vector<const char*> argv;
+    for (const std::string& a : GetParam().argv)
+        argv.push_back(a.c_str());
+    const std::string line = FormCommandLine(static_cast<int>(argv.size()), argv.data());
+    std::vector<std::string> expected = GetParam().argv;
+    expected[0] = GetParam().programRead;
+    EXPECT_EQ(ParseCommandLine(line), expected) << line;
+#ifdef _WIN32
+    const std::wstring wide(line.begin(), line.end());
+    int count = 0;
+    LPWSTR* parsed = CommandLineToArgvW(wide.c_str(), &count);
+    ASSERT_NE(parsed, nullptr);
+    ASSERT_EQ(count, static_cast<int>(expected.size())) << line;
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(parsed[i], std::wstring(expected[i].begin(), expected[i].end())) << i;
+    LocalFree(parsed);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileArgv,
+    ::testing::Values(
+        ArgvCase{
+            "QuoteThatWouldAddAnArgument", {"C:\\x\" --exit-code=5 \"y"}, "C:\\x --exit-code=5 y"},
+        ArgvCase{"QuoteWithArguments", {"a\"b", "c", "d e"}, "ab"},
+        ArgvCase{"OnlyAQuote", {"\"", "x"}, ""},
+        ArgvCase{"QuotesAtTheEnds", {"\"/opt/t l\"", "x"}, "/opt/t l"},
+        ArgvCase{"Empty", {"", "x"}, ""},
+        ArgvCase{"TrailingBackslash", {"C:\\dir x\\", "y"}, "C:\\dir x\\"},
+        ArgvCase{"Tab", {"a\tb", "c"}, "a\tb"},
+        ArgvCase{"ControlCharacter",
+                 {"a\x01"
+                  "b",
+                  "c"},
+                 "a\x01"
+                 "b"},
+        ArgvCase{"NewLine", {"a\nb", "c"}, "a\nb"},
+        ArgvCase{"ArgumentsOfEveryKind",
+                 {"p", "", "\"", "\\", "\\\"", "a\\\\\"b c", " ", "x\"\"y", "\x95\x5C\""},
+                 "p"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 } // namespace
 } // namespace taxlink

@@ -1,4 +1,5 @@
 #include "platform/Manifest.h"
+#include "resources/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST(ParseGuid, ReadsBothCasesAndRejectsMalformedText) {
 }
 
 TEST(FindComServerFile, NamesTheFileThatCarriesTheClass) {
-    const char* manifest = R"(<assembly>
+    const char* manifest = R"(<assembly xmlns="urn:schemas-microsoft-com:asm.v1">
   <file name="Other.dll"><comClass clsid="{00000000-0000-0000-0000-000000000001}"/></file>
   <file name='Empty.dll'/>
   <file name="AppRunEngine.dll">
@@ -29,12 +30,100 @@ TEST(FindComServerFile, NamesTheFileThatCarriesTheClass) {
 </assembly>)";
     EXPECT_EQ(FindComServerFile(manifest, kAppRun), "AppRunEngine.dll");
     EXPECT_FALSE(FindComServerFile(manifest, Guid{}));
-    EXPECT_FALSE(
-        FindComServerFile("<assembly><filex name=\"a\"><comClass "
-                          "clsid=\"{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}\"/></filex></assembly>",
-                          kAppRun));
     EXPECT_FALSE(FindComServerFile("", kAppRun));
 }
+
+struct ManifestCase {
+    const char* name;
+    std::string body; // inside the manifest's <assembly>, unless `whole`
+    std::optional<std::string> file;
+    bool whole = false; // the body is the whole document
+};
+
+constexpr char kOpen[] = R"(<assembly xmlns="urn:schemas-microsoft-com:asm.v1">)";
+const std::string kClass = R"(<comClass clsid="{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}"/>)";
+
+std::string Assembly(const std::string& body) {
+    return kOpen + body + "</assembly>";
+}
+
+class ManifestXml : public ::testing::TestWithParam<ManifestCase> {};
+
+// The manifest is read as XML: only real <file> and <comClass> elements of the manifest's
+// namespace count, whatever prefix they carry, and only in a well-formed document.
+TEST_P(ManifestXml, FindsOnlyWhatTheXmlSays) {
+    const std::string text = GetParam().whole ? GetParam().body : Assembly(GetParam().body);
+    EXPECT_EQ(FindComServerFile(text, kAppRun), GetParam().file) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManifestXml,
+    ::testing::Values(
+        ManifestCase{"Plain", "<file name=\"E.dll\">" + kClass + "</file>", "E.dll"},
+        ManifestCase{"InAComment", "<!-- <file name=\"E.dll\">" + kClass + "</file> -->",
+                     std::nullopt},
+        ManifestCase{"InCdata", "<file name=\"A.dll\"><![CDATA[" + kClass + "]]></file>",
+                     std::nullopt},
+        ManifestCase{"UnclosedFile", "<file name=\"E.dll\">" + kClass, std::nullopt},
+        ManifestCase{"NameInsideAnotherValue",
+                     "<file hash=\" name='Evil.dll'\" name=\"E.dll\">" + kClass + "</file>",
+                     "E.dll"},
+        ManifestCase{"EntitiesInTheName", "<file name=\"A&amp;B&#x2E;dll\">" + kClass + "</file>",
+                     "A&B.dll"},
+        ManifestCase{"NamespacePrefix",
+                     "<v1:file xmlns:v1=\"urn:schemas-microsoft-com:asm.v1\" name=\"P.dll\">"
+                     "<v1:comClass clsid=\"{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}\"/></v1:file>",
+                     "P.dll"},
+        ManifestCase{"ForeignNamespace",
+                     "<x:file xmlns:x=\"urn:other\" name=\"X.dll\">"
+                     "<x:comClass clsid=\"{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}\"/></x:file>",
+                     std::nullopt},
+        ManifestCase{"ClassNotInsideAFile", kClass, std::nullopt},
+        ManifestCase{"ClassDeeperThanAFilesChild",
+                     "<file name=\"E.dll\"><group>" + kClass + "</group></file>", std::nullopt},
+        ManifestCase{"ListedTwice",
+                     "<file name=\"A.dll\">" + kClass + "</file><file name=\"B.dll\">" + kClass +
+                         "</file>",
+                     std::nullopt},
+        ManifestCase{"NotWellFormedLater", "<file name=\"E.dll\">" + kClass + "</file><broken",
+                     std::nullopt},
+        ManifestCase{"NoNamespace",
+                     "<assembly><file name=\"E.dll\">" + kClass + "</file></assembly>",
+                     std::nullopt, true},
+        ManifestCase{"Declaration",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" +
+                         Assembly("<file name=\"E.dll\">" + kClass + "</file>"),
+                     "E.dll", true},
+        ManifestCase{"FileWithoutName", "<file>" + kClass + "</file>", std::nullopt}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ProgramManifest, ListsTheEngineOnceAsAPlainFileName) {
+    const auto files = ReadManifestFiles(ApplicationManifest());
+    ASSERT_TRUE(files);
+    EXPECT_EQ(FindComServerFile(ApplicationManifest(), kAppRun), "AppRunEngine.dll");
+    for (const ManifestFile& file : *files)
+        EXPECT_TRUE(file.name && IsPlainFileName(*file.name)) << file.name.value_or("(none)");
+}
+
+struct NameCase {
+    const char* name;
+    bool plain;
+};
+
+class PlainFileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PlainFileNames, HaveNoFolderInThem) {
+    EXPECT_EQ(IsPlainFileName(GetParam().name), GetParam().plain) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlainFileNames,
+                         ::testing::Values(NameCase{"AppRunEngine.dll", true},
+                                           NameCase{"a b.dll", true}, NameCase{"", false},
+                                           NameCase{".", false}, NameCase{"..", false},
+                                           NameCase{"../x.dll", false},
+                                           NameCase{"sub/x.dll", false},
+                                           NameCase{"sub\\x.dll", false},
+                                           NameCase{"C:x.dll", false}, NameCase{"/x.dll", false}));
 
 } // namespace
 } // namespace taxlink

@@ -1,15 +1,24 @@
 // The Linux stand-ins for the Windows operations the launcher relies on.
 #include "launcher/AppRunContract.h"
 #include "platform/ComOwners.h"
+#include "platform/FileSystem.h"
 #include "platform/Native.h"
 #include "platform/Unix/Activation.h"
 #include "platform/Unix/CodeSet.h"
+#include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/TextConversion.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dlfcn.h>
+#include <elf.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 extern "C" taxlink::HResult CoGetApartmentType(int* type, int* qualifier);
 
@@ -40,8 +49,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodeSetNames,
                                            CodeSetCase{"cp932", "CP932", true},
                                            CodeSetCase{"UTF-8", "UTF-8", false},
                                            CodeSetCase{"utf8", "UTF-8", false},
-                                           CodeSetCase{"ANSI_X3.4-1968", "ASCII", false},
+                                           CodeSetCase{"ANSI_X3.4-1968", "UTF-8", false},
                                            CodeSetCase{"ISO-8859-1", "ISO-8859-1", false}));
+
+struct LocaleCase {
+    const char* name;
+    const char* locale;
+    const char* iconvName;
+};
+
+class LocaleCodeSets : public ::testing::TestWithParam<LocaleCase> {};
+
+// Every locale gives a code set that converts: the C locale's ASCII and the code sets that
+// iconv does not know are taken as UTF-8, so no text comes out empty or as question marks.
+TEST_P(LocaleCodeSets, AlwaysConvertTheNotice) {
+    const CodeSet set = CodeSetOfLocale(GetParam().locale);
+    EXPECT_EQ(set.iconvName, GetParam().iconvName);
+    std::string text;
+    ASSERT_TRUE(FromUtf16(set.iconvName, u"処理", 2, text));
+    if (set.iconvName == "UTF-8")
+        EXPECT_EQ(text, "\xE5\x87\xA6\xE7\x90\x86");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocaleCodeSets,
+    ::testing::Values(LocaleCase{"C", "C", "UTF-8"}, LocaleCase{"Posix", "POSIX", "UTF-8"},
+                      LocaleCase{"UnknownCodeSet", "ja_JP.bogus", "UTF-8"},
+                      LocaleCase{"UnknownLocaleAndCodeSet", "xx_YY.nothing@z", "UTF-8"},
+                      LocaleCase{"ShiftJisNotInstalled", "ja_JP.SJIS", "CP932"},
+                      LocaleCase{"Utf8", "C.UTF-8", "UTF-8"},
+                      LocaleCase{"Latin1", "de_DE.ISO-8859-1", "ISO-8859-1"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Cp932Conversion, KeepsTheBackslashAndTheTrailByte5C) {
     std::u16string wide;
@@ -76,11 +114,17 @@ constexpr Guid Numbered(std::uint32_t n) {
     return {n, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 }
 
-constexpr char kTestManifest[] = R"(<assembly>
+constexpr char kTestManifest[] = R"(<assembly xmlns="urn:schemas-microsoft-com:asm.v1">
   <file name="AppRunEngine.dll"><comClass clsid="{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}"/></file>
   <file name="NoClassObject.dll"><comClass clsid="{00000002-0000-0000-0000-000000000000}"/></file>
   <file name="Missing.dll"><comClass clsid="{00000003-0000-0000-0000-000000000000}"/></file>
   <file name="../AppRunEngine.dll"><comClass clsid="{00000004-0000-0000-0000-000000000000}"/></file>
+  <file name="TestServer.dll">
+    <comClass clsid="{00000005-0000-0000-0000-000000000000}"/>
+    <comClass clsid="{00000006-0000-0000-0000-000000000000}"/>
+  </file>
+  <file name="Copy.dll"><comClass clsid="{00000007-0000-0000-0000-000000000000}"/></file>
+  <file name="UndefinedImport.dll"><comClass clsid="{00000008-0000-0000-0000-000000000000}"/></file>
 </assembly>)";
 
 struct ActivationCase {
@@ -119,9 +163,146 @@ INSTANTIATE_TEST_SUITE_P(
                        HResultFromWin32(kErrorProcNotFound)},
         ActivationCase{"LibraryMissing", Numbered(3), kIidIAppRun,
                        HResultFromWin32(kErrorModNotFound)},
-        ActivationCase{"FileOutsideTheProgramFolder", Numbered(4), kIidIAppRun,
-                       kRegdbEClassNotReg}),
+        ActivationCase{"FileOutsideTheProgramFolder", Numbered(4), kIidIAppRun, kRegdbEClassNotReg},
+        ActivationCase{"ClassObjectGivesSuccessWithoutAnObject", Numbered(6), kIidIAppRun,
+                       kEPointer},
+        ActivationCase{"AFunctionItImportsIsMissing", Numbered(8), kIidIAppRun,
+                       HResultFromWin32(kErrorProcNotFound)}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The class object is released even when DllGetClassObject hands one out with a failure.
+TEST(ManifestActivation, ReleasesAClassObjectHandedOutWithAFailure) {
+    const ManifestActivator activator(kTestManifest, TAXLINK_TEST_MODULE_DIR);
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(activator.CreateInstance(Numbered(5), nullptr, kIidIAppRun, &object), kEFail);
+    EXPECT_EQ(object, nullptr);
+    void* server = dlopen(TAXLINK_TEST_MODULE_DIR "/libTestServer.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(server, nullptr);
+    const auto live = reinterpret_cast<int (*)()>(dlsym(server, "TestServerLiveFactories"));
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live(), 0);
+    dlclose(server);
+}
+
+// Without a program folder known for certain nothing is loaded: not from the current folder,
+// nor from any folder given relatively.
+TEST(ManifestActivation, WithoutAKnownProgramFolderNoClassIsRegistered) {
+    for (const std::optional<std::string>& folder :
+         {std::optional<std::string>(), std::optional<std::string>("."),
+          std::optional<std::string>(""), std::optional<std::string>("lib")}) {
+        const ManifestActivator activator(kTestManifest, folder);
+        void* object = reinterpret_cast<void*>(1);
+        EXPECT_EQ(activator.CreateInstance(kClsidAppRun, nullptr, kIidIAppRun, &object),
+                  kRegdbEClassNotReg)
+            << folder.value_or("(none)");
+        EXPECT_EQ(object, nullptr);
+    }
+}
+
+// A folder of its own, removed with what is in it.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/taxlink-activation-XXXXXX";
+        path_ = mkdtemp(pattern) ? pattern : "";
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+std::string EngineImage() {
+    std::ifstream in(TAXLINK_TEST_MODULE_DIR "/libAppRunEngine.so", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct ImageCase {
+    const char* name;
+    void (*make)(const std::string& path); // puts something at the library's path
+    HResult expected;
+};
+
+class LibraryImages : public ::testing::TestWithParam<ImageCase> {};
+
+// What sits at the library's path is looked at before the loader sees it: a cut or damaged
+// copy, a FIFO or a folder gives a failure of its own, never a crash or a hang.
+TEST_P(LibraryImages, AreCheckedBeforeTheyAreLoaded) {
+    const ScratchFolder folder;
+    GetParam().make(folder / "libCopy.so");
+    const ManifestActivator activator(kTestManifest, folder.Path());
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(activator.CreateInstance(Numbered(7), nullptr, kIidIAppRun, &object),
+              GetParam().expected);
+    EXPECT_EQ(object, nullptr);
+}
+
+template <std::size_t kKeep> void CutCopy(const std::string& path) {
+    WriteFile(path, EngineImage().substr(0, kKeep));
+}
+void CutInHalf(const std::string& path) {
+    const std::string image = EngineImage();
+    WriteFile(path, image.substr(0, image.size() / 2));
+}
+void CutLastByte(const std::string& path) {
+    const std::string image = EngineImage();
+    WriteFile(path, image.substr(0, image.size() - 1));
+}
+
+constexpr HResult kBadFormat = HResultFromWin32(kErrorBadExeFormat);
+constexpr HResult kAccessDenied = HResultFromWin32(kErrorAccessDenied);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibraryImages,
+    ::testing::Values(
+        ImageCase{"Empty", CutCopy<0>, kBadFormat},
+        ImageCase{"CutInsideTheHeader", CutCopy<40>, kBadFormat},
+        ImageCase{"CutAfterTheHeader", CutCopy<64>, kBadFormat},
+        ImageCase{"First4KiB", CutCopy<4096>, kBadFormat},
+        ImageCase{"CutInHalf", CutInHalf, kBadFormat},
+        ImageCase{"CutByOneByte", CutLastByte, kBadFormat},
+        ImageCase{"Text", [](const std::string& p) { WriteFile(p, "not a library\n"); },
+                  kBadFormat},
+        ImageCase{"OtherClass",
+                  [](const std::string& p) {
+                      std::string image = EngineImage();
+                      image[EI_CLASS] = ELFCLASS32;
+                      WriteFile(p, image);
+                  },
+                  kBadFormat},
+        ImageCase{"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+                  kAccessDenied},
+        ImageCase{"Folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); },
+                  kAccessDenied},
+        ImageCase{"LinkToADevice",
+                  [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+                  kAccessDenied},
+        ImageCase{"Missing", [](const std::string&) {}, HResultFromWin32(kErrorModNotFound)},
+        ImageCase{"WholeCopy", [](const std::string& p) { WriteFile(p, EngineImage()); },
+                  MakeHResult(0x80040111)}), // loaded: the engine has no class 7
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ExecutablePath, IsTheAbsolutePathOfThisProgram) {
+    const auto path = ExecutablePath();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->front(), '/');
+    EXPECT_EQ(FolderOf(*path) + "/taxlink_platform_tests", *path);
+    EXPECT_EQ(ProgramFolder(), FolderOf(*path));
+    EXPECT_EQ(FolderOf("/TaxLink"), "/");
+}
 
 TEST(ManifestActivation, RefusesAggregation) {
     const ManifestActivator activator(kTestManifest, TAXLINK_TEST_MODULE_DIR);
@@ -146,7 +327,14 @@ TEST(Apartment, IsPerThreadAndCountsNestedInitialisation) {
     }).join();
     com.Uninitialize();
     EXPECT_EQ(CoGetApartmentType(&type, &qualifier), kSOk);
-    EXPECT_EQ(type, 0);
+    EXPECT_EQ(type, 3); // the main thread's: the main single-threaded apartment
+    std::thread([&com] {
+        int t = -1, q = -1;
+        ASSERT_EQ(com.Initialize(), kSOk);
+        EXPECT_EQ(CoGetApartmentType(&t, &q), kSOk);
+        EXPECT_EQ(t, 0); // any other thread's: a single-threaded apartment
+        com.Uninitialize();
+    }).join();
     com.Uninitialize();
     EXPECT_EQ(CoGetApartmentType(&type, &qualifier), kCoENotInitialized);
 }

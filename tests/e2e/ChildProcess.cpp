@@ -71,6 +71,11 @@ std::string ThisProgramFolder() {
 
 ChildResult RunWithArguments(const std::vector<std::string>& arguments,
                              const Environment& environment) {
+    return RunProgram(arguments.at(0), arguments, environment);
+}
+
+ChildResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const Environment& environment) {
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -105,7 +110,7 @@ ChildResult RunWithArguments(const std::vector<std::string>& arguments,
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t child = 0;
     const int spawned =
-        posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+        posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(errorFile);

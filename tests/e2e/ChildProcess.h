@@ -28,6 +28,9 @@ ChildResult RunWithCommandLine(const std::string& program, const std::string& co
 // `environment` added.
 ChildResult RunWithArguments(const std::vector<std::string>& arguments,
                              const Environment& environment);
+// The same, starting `program` with `arguments` as its argv, whatever argv[0] says.
+ChildResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const Environment& environment);
 #endif
 
 } // namespace taxlink::testing

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace taxlink::testing {
 namespace {
@@ -233,6 +238,154 @@ TEST_F(LauncherEndToEnd, InACodePage932EnvironmentTheNoticeIsInCodePage932) {
     EXPECT_NE(result.errorOutput.find("AppRun\x83\x49\x83\x75"), std::string::npos);
     EXPECT_NE(result.errorOutput.find("\n[!] \x8f\x88\x97\x9d"), std::string::npos)
         << result.errorOutput;
+}
+
+// The two lines of the notice, readable as UTF-8, and nothing else from the program.
+void ExpectNoticeOnStderr(const ChildResult& result) {
+    EXPECT_NE(result.errorOutput.find("AppRunオブジェクトの作成に失敗しました。\n"),
+              std::string::npos)
+        << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find("処理を継続することができません。\n"), std::string::npos)
+        << result.errorOutput;
+}
+
+// A display that no X server answers (a stale ssh forwarding): the dialog cannot appear, so
+// the notice goes to stderr.
+TEST_F(LauncherEndToEnd, WithADisplayThatDoesNotAnswerTheNoticeStillReachesTheUser) {
+    const ChildResult result = RunWithArguments(
+        {ProgramWithoutEngine()}, WithRecord({{"LC_ALL", "C.UTF-8"}, {"DISPLAY", ":4711"}}));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 255);
+    ExpectNoticeOnStderr(result);
+}
+
+struct LocaleCase {
+    const char* name;
+    Environment environment;
+};
+
+class UnusualLocales : public LauncherEndToEnd, public ::testing::WithParamInterface<LocaleCase> {};
+
+// The C locale of services and `env -i`, and a code set iconv does not know: the notice is the
+// readable UTF-8 text, not question marks or nothing.
+TEST_P(UnusualLocales, GiveAReadableNotice) {
+    const ChildResult result =
+        RunWithArguments({ProgramWithoutEngine()}, WithRecord(GetParam().environment));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 255);
+    ExpectNoticeOnStderr(result);
+}
+
+// ... and the engine still gets its command line.
+TEST_P(UnusualLocales, StillRunTheEngine) {
+    const ChildResult result = RunWithArguments({Program(), "--exit-code=7", "\xE8\xA1\xA8"},
+                                                WithRecord(GetParam().environment));
+    ASSERT_TRUE(result.finished) << result.errorOutput;
+    EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
+    EXPECT_EQ(ReadRecord()["commandLine"], Program() + " --exit-code=7 \xE8\xA1\xA8");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusualLocales,
+                         ::testing::Values(LocaleCase{"CLocale", {{"LC_ALL", "C"}}},
+                                           LocaleCase{"PosixLocale", {{"LC_ALL", "POSIX"}}},
+                                           LocaleCase{"UnknownCodeSet",
+                                                      {{"LC_ALL", ""}, {"LANG", "ja_JP.bogus"}}}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A program name holding quotation marks (legal on Linux) cannot smuggle arguments in.
+TEST_F(LauncherEndToEnd, AQuotedProgramNameAddsNoArguments) {
+    const ChildResult result =
+        RunProgram(Program(), {"C:\\x\" --exit-code=5 \"y", "--exit-code=3"}, WithRecord(kUtf8));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(ReadRecord()["commandLine"], "\"C:\\x --exit-code=5 y\" --exit-code=3");
+}
+
+struct EngineFileCase {
+    const char* name;
+    void (*make)(const fs::path& library, const fs::path& engine);
+};
+
+class BrokenEngineFile : public LauncherEndToEnd,
+                         public ::testing::WithParamInterface<EngineFileCase> {};
+
+// What lies at the engine library's place decides only the notice: no crash, no hang.
+TEST_P(BrokenEngineFile, GivesTheNoticeAndMinusOne) {
+    const std::string program = ProgramWithoutEngine();
+    GetParam().make(folder_ / "libAppRunEngine.so",
+                    fs::path(ThisProgramFolder()) / "libAppRunEngine.so");
+    const ChildResult result = RunWithArguments({program}, WithRecord(kUtf8));
+    ASSERT_TRUE(result.finished) << "the start hung";
+    EXPECT_EQ(result.exitCode, 255) << result.errorOutput;
+    ExpectNoticeOnStderr(result);
+    EXPECT_FALSE(fs::exists(recordPath_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenEngineFile,
+    ::testing::Values(EngineFileCase{"First4KiB",
+                                     [](const fs::path& library, const fs::path& engine) {
+                                         std::ifstream in(engine, std::ios::binary);
+                                         std::string head(4096, '\0');
+                                         in.read(head.data(), 4096);
+                                         std::ofstream(library, std::ios::binary) << head;
+                                     }},
+                      EngineFileCase{"Fifo",
+                                     [](const fs::path& library, const fs::path&) {
+                                         ASSERT_EQ(mkfifo(library.c_str(), 0600), 0);
+                                     }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct UserDirsCase {
+    const char* name;
+    void (*make)(const fs::path& file);
+};
+
+class HostileUserDirs : public LauncherEndToEnd,
+                        public ::testing::WithParamInterface<UserDirsCase> {};
+
+// The start goes on with the default documents folder and runs the engine.
+TEST_P(HostileUserDirs, DoNotStopTheStart) {
+    fs::create_directories(folder_ / ".config");
+    GetParam().make(folder_ / ".config" / "user-dirs.dirs");
+    const ChildResult result = RunWithArguments({Program(), "--exit-code=9"}, WithRecord(kUtf8));
+    ASSERT_TRUE(result.finished) << "the start hung";
+    EXPECT_EQ(result.exitCode, 9) << result.errorOutput;
+    EXPECT_TRUE(fs::is_directory(folder_ / "Documents" / "Talvo" / "SystemLog"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileUserDirs,
+                         ::testing::Values(UserDirsCase{"Fifo",
+                                                        [](const fs::path& file) {
+                                                            ASSERT_EQ(mkfifo(file.c_str(), 0600),
+                                                                      0);
+                                                        }},
+                                           UserDirsCase{"LinkToDevZero",
+                                                        [](const fs::path& file) {
+                                                            fs::create_symlink("/dev/zero", file);
+                                                        }}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Without /proc the program's folder cannot be known: a library planted in the current folder
+// must not be loaded. The program runs in a mount namespace of its own with /proc masked.
+TEST_F(LauncherEndToEnd, WithProcMaskedALibraryInTheCurrentFolderIsNotLoaded) {
+    const ChildResult probe = RunWithArguments({"/usr/bin/unshare", "-m", "/bin/true"}, {});
+    if (!probe.finished || probe.exitCode != 0)
+        GTEST_SKIP() << "no mount namespace for this test: " << probe.errorOutput;
+    const std::string program = ProgramWithoutEngine();
+    const fs::path planted = folder_ / "work";
+    fs::create_directories(planted);
+    fs::copy_file(fs::path(ThisProgramFolder()) / "libAppRunEngine.so",
+                  planted / "libAppRunEngine.so");
+    const std::string script =
+        "mount -t tmpfs none /proc && cd '" + planted.string() + "' && exec '" + program + "'";
+    const ChildResult result = RunWithArguments(
+        {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c", script},
+        WithRecord(kUtf8));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 255) << result.errorOutput;
+    ExpectNoticeOnStderr(result);
+    EXPECT_FALSE(fs::exists(recordPath_)) << "the planted library was loaded";
 }
 
 #endif

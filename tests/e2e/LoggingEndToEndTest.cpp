@@ -232,5 +232,91 @@ TEST_F(LoggingEndToEnd, StartsAtOnceAllReachTheLogFile) {
     }
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+#ifdef _WIN32
+constexpr int kRollingStarts = 24;
+#else
+constexpr int kRollingStarts = 200;
+#endif
+
+// How far the day's file is short of 5 MB when the starts come. Each record is over 100 bytes,
+// so 40 bytes a start puts the limit among the starts (8 KB for 200).
+struct NearTheLimit {
+    const char* name;
+    std::size_t shortBy;
+};
+
+class RolloverEndToEnd : public LoggingEndToEnd,
+                         public ::testing::WithParamInterface<NearTheLimit> {};
+
+// Starts of one module that cross the 5 MB limit together roll the day's file once: the earlier
+// content goes whole to the backup, and every start's record is kept in one of the two files.
+TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
+    constexpr int kStarts = kRollingStarts;
+    const std::size_t size = 5 * 1024 * 1024 - GetParam().shortBy;
+    const fs::path day = LogRoot() / module_ / (module_ + ".1.0.0Log_" + RecentDates()[0] + ".txt");
+    fs::path backup = day;
+    backup += ".1";
+    fs::create_directories(day.parent_path());
+    const std::string filler =
+        "2024-01-01 00:00:00 [ INFO] Filler.cpp(1) Fill - " + std::string(60, 'x') + "\r\n";
+    const std::size_t fillerLines = size / filler.size();
+    {
+        std::string content;
+        for (std::size_t i = 0; i < fillerLines; ++i)
+            content += filler;
+        content.append(size - content.size(), '.');
+        std::ofstream(day, std::ios::binary) << content;
+        // An earlier roll's backup, which this roll replaces.
+        std::ofstream(backup, std::ios::binary) << "an older backup\r\n";
+    }
+
+    std::vector<std::thread> starts;
+    std::vector<ChildResult> results(kStarts);
+    std::atomic<bool> go{false};
+    for (int i = 0; i < kStarts; ++i)
+        starts.emplace_back([&, i] {
+            while (!go)
+                std::this_thread::yield();
+            results[i] = Start("--mark=r" + std::to_string(i) + "e");
+        });
+    go = true;
+    for (auto& start : starts)
+        start.join();
+
+    const std::string current = ReadFile(day);
+    const std::string previous = ReadFile(backup);
+    const std::string both = previous + current;
+    int kept = 0;
+    for (int i = 0; i < kStarts; ++i) {
+        EXPECT_TRUE(results[i].finished) << i;
+        EXPECT_EQ(results[i].exitCode, 0) << i;
+        const std::size_t found = Count(both, "--mark=r" + std::to_string(i) + "e showCode=");
+        EXPECT_EQ(found, 1u) << "start " << i << " " << results[i].errorOutput;
+        kept += found == 1;
+    }
+    EXPECT_EQ(kept, kStarts);
+    // One roll: the earlier content moved whole, and the current file began afresh.
+    EXPECT_EQ(previous.rfind(filler, 0), 0u) << previous.substr(0, 200);
+    EXPECT_EQ(Count(previous, filler), fillerLines);
+    EXPECT_GE(previous.size(), size);
+    EXPECT_EQ(Count(current, filler), 0u);
+    EXPECT_EQ(Count(both, "an older backup"), 0u);
+    EXPECT_LT(current.size(), previous.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(DaysFile, RolloverEndToEnd,
+                         ::testing::Values(NearTheLimit{"ShortOfIt", kRollingStarts * 40},
+                                           NearTheLimit{"AtIt", 0}),
+                         [](const ::testing::TestParamInfo<NearTheLimit>& param) {
+                             return param.param.name;
+                         });
+
 } // namespace
 } // namespace taxlink::testing

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace taxlink {
 namespace {
@@ -137,7 +139,53 @@ INSTANTIATE_TEST_SUITE_P(
                      std::nullopt},
         UserDirsCase{"Relative", "XDG_DOCUMENTS_DIR=\"docs\"", std::nullopt},
         UserDirsCase{"Unterminated", "XDG_DOCUMENTS_DIR=\"$HOME/x", std::nullopt},
-        UserDirsCase{"CarriageReturnLine", "XDG_DOCUMENTS_DIR=\"$HOME/x\"\r\n", "/home/u/x"}),
+        UserDirsCase{"CarriageReturnLine", "XDG_DOCUMENTS_DIR=\"$HOME/x\"\r\n", "/home/u/x"},
+        // Inside double quotes the shell drops a backslash only before $ ` " \ and a line break.
+        UserDirsCase{"BackslashBeforeAnOrdinaryCharacterStays", "XDG_DOCUMENTS_DIR=\"/d/a\\bc\"",
+                     "/d/a\\bc"},
+        UserDirsCase{"BackslashBeforeEachSpecialGoes",
+                     "XDG_DOCUMENTS_DIR=\"/d/\\$x\\`y\\\"z\\\\w\"", "/d/$x`y\"z\\w"},
+        UserDirsCase{"BackslashAndLineBreakGoTogether", "XDG_DOCUMENTS_DIR=\"$HOME/a\\\nb\"\n",
+                     "/home/u/ab"},
+        UserDirsCase{"ValueSpanningLines", "XDG_DOCUMENTS_DIR=\"/d/a\nb\"\nXDG_X=\"/y\"",
+                     "/d/a\nb"},
+        UserDirsCase{"EscapedDollarIsNoVariable", "XDG_DOCUMENTS_DIR=\"\\$HOME/x\"", std::nullopt},
+        UserDirsCase{"EscapedBackslashThenQuote", "XDG_DOCUMENTS_DIR=\"/d/x\\\\\\\"\"",
+                     "/d/x\\\""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Whatever sits at user-dirs.dirs, the start goes on with the default folder: it never blocks on
+// a FIFO, never reads a device or a huge file into memory.
+struct HostileUserDirsCase {
+    const char* name;
+    void (*make)(const std::string& path);
+};
+
+class HostileUserDirs : public DocumentsFolder,
+                        public ::testing::WithParamInterface<HostileUserDirsCase> {};
+
+TEST_P(HostileUserDirs, FallsBackToDocumentsInTheHomeFolder) {
+    testing::MakeFolderOrFail(home / ".config");
+    GetParam().make(home / ".config/user-dirs.dirs");
+    EXPECT_EQ(Lookup(true), home / "Documents");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileUserDirs,
+    ::testing::Values(
+        HostileUserDirsCase{
+            "Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        HostileUserDirsCase{
+            "LinkToDevZero",
+            [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }},
+        HostileUserDirsCase{
+            "Folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }},
+        HostileUserDirsCase{"OverTheSizeLimit",
+                            [](const std::string& path) {
+                                std::ofstream file(path);
+                                file << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+                                file << std::string(1 << 20, '#') << "\n";
+                            }}),
     [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

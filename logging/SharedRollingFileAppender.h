@@ -1,0 +1,11 @@
+// log4cxx's size-rolled file appender made safe for a log file that several processes append
+// to at once, as every start of one module does with the day's file.
+#pragma once
+
+namespace taxlink {
+
+// Makes the log4j name "org.apache.log4j.RollingFileAppender" create the shared appender for
+// the next configurations of this process. Options and file layout stay log4cxx's own.
+void UseSharedRollingFileAppender();
+
+} // namespace taxlink

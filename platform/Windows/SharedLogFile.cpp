@@ -1,0 +1,90 @@
+#include "platform/SharedLogFile.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwctype>
+
+namespace taxlink::windows {
+
+namespace {
+
+// A named mutex: no file of its own beside the log, and an owner that dies abandons it to the
+// next waiter instead of blocking it for ever.
+class MutexLock final : public ProcessLock {
+  public:
+    explicit MutexLock(HANDLE mutex) : mutex_(mutex) {}
+    ~MutexLock() override {
+        Release();
+        CloseHandle(mutex_);
+    }
+
+    bool Acquire() override {
+        if (held_)
+            return true;
+        const DWORD waited = WaitForSingleObject(mutex_, INFINITE);
+        held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        return held_;
+    }
+
+    void Release() override {
+        if (held_)
+            ReleaseMutex(mutex_);
+        held_ = false;
+    }
+
+  private:
+    HANDLE mutex_;
+    bool held_ = false;
+};
+
+// One name per file whatever the spelling: paths compare without case and either separator.
+std::wstring MutexName(const std::wstring& path) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (wchar_t c : path) {
+        const wchar_t folded = c == L'/' ? L'\\' : static_cast<wchar_t>(std::towupper(c));
+        hash = (hash ^ static_cast<std::uint16_t>(folded)) * 1099511628211ull;
+    }
+    wchar_t name[64];
+    std::swprintf(name, 64, L"Local\\TaxLink.LogFile.%016llx",
+                  static_cast<unsigned long long>(hash));
+    return name;
+}
+
+class WindowsSharedLogFile final : public SharedLogFileApi {
+  public:
+    std::unique_ptr<ProcessLock> LockFor(const std::wstring& path) override {
+        const HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName(path).c_str());
+        if (!mutex)
+            return nullptr;
+        return std::make_unique<MutexLock>(mutex);
+    }
+
+    std::optional<FileIdentity> IdentityOf(const std::wstring& path) override {
+        // No access asked and every sharing allowed: the look never stands in a writer's way.
+        const HANDLE file =
+            CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return std::nullopt;
+        BY_HANDLE_FILE_INFORMATION information;
+        const BOOL read = GetFileInformationByHandle(file, &information);
+        CloseHandle(file);
+        if (!read)
+            return std::nullopt;
+        return FileIdentity{information.dwVolumeSerialNumber,
+                            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                                information.nFileIndexLow};
+    }
+};
+
+} // namespace
+
+} // namespace taxlink::windows
+
+namespace taxlink::native {
+SharedLogFileApi& SharedLogFile() {
+    static windows::WindowsSharedLogFile platform;
+    return platform;
+}
+} // namespace taxlink::native
