@@ -140,8 +140,9 @@ TEST(ISplitPath, EachPartTakesAtMost255Bytes) {
             std::max({std::strlen(split.dir), std::strlen(split.fname), std::strlen(split.ext)});
         EXPECT_EQ(std::strlen(split.fileName) + std::strlen(split.folderPath) > 0, c.fits)
             << c.part << " of " << c.path.size() << " bytes";
-        if (c.fits)
+        if (c.fits) {
             EXPECT_EQ(longest, 255u) << c.part;
+        }
     }
 }
 

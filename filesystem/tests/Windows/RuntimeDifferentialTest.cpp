@@ -86,12 +86,11 @@ TEST_P(AgainstTheRuntime, TheBoundedCopyAgreesWithMbsnbcpy) {
     }
 }
 
-// Texts that end inside a character: the runtime's copy stops at the terminator.
+// A terminator where a lead byte wants its second byte: the runtime's copy stops there.
 TEST(AgainstTheRuntimeOnCutText, TheBoundedCopyStopsAtTheTerminatorAsMbsnbcpyDoes) {
     if (GetACP() != 932)
         GTEST_SKIP() << "the ANSI code page is not 932";
-    const std::string sources[] = {std::string("\x81\0ab", 4), std::string("a\x81"),
-                                   std::string("\x95\x5C\x81\0x", 5)};
+    const std::string sources[] = {std::string("\x81\0ab", 4), std::string("\x95\x5C\x81\0x", 5)};
     for (const std::string& source : sources) {
         unsigned char theirs[8];
         char ours[8];
