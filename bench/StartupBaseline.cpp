@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     log4cxx::PropertyConfigurator::configure(log4cxx::File(argv[1]));
-    taxlink::FormedCommandLine process(taxlink::FormCommandLine(argc, argv));
+    taxlink::FormedCommandLine process(
+        taxlink::FormCommandLine(argc, argv, taxlink::AnsiLeadBytes()));
     const taxlink::LauncherServices services{process, taxlink::native::Com(),
                                              taxlink::native::Text(), taxlink::native::Resources(),
                                              taxlink::native::Notice()};

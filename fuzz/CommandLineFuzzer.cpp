@@ -1,10 +1,11 @@
 // The command line formed from an argv must parse back, by the Windows C runtime's rule, into
-// that argv, program name included, whatever its bytes. The engine sees the line as UTF-16, so
-// under code page 932 a double-byte character is one character to the parser: its 0x5C trail
-// byte is no backslash.
+// that argv, program name included (less any quotation mark in it), whatever its bytes. The engine
+// sees the line as UTF-16, so under code page 932 a double-byte character is one character to the
+// parser: its 0x5C trail byte is no backslash.
 #include "fuzz/FuzzSupport.h"
 #include "platform/CommandLine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,14 +118,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         argument.resize(std::strlen(argument.c_str())); // an argv entry is a C string
         arguments.push_back(argument);
     }
+    // A lead byte without its trail byte is not text of the code page: its conversion to UTF-16
+    // loses it, so no line could give it back.
+    for (const auto& argument : arguments)
+        for (std::size_t i = 0; i < argument.size(); ++i)
+            if (leadBytes.IsLead(argument[i]) && !IsTrailByte(argument[i + 1]))
+                return 0;
+            else if (leadBytes.IsLead(argument[i]))
+                ++i;
     std::vector<const char*> argv;
     for (const auto& argument : arguments)
         argv.push_back(argument.c_str());
     argv.push_back(nullptr);
 
-    const std::string line = FormCommandLine(argc, argv.data());
+    const std::string line = FormCommandLine(argc, argv.data(), leadBytes);
     const auto parsed = ParseCommandLine(line, leadBytes);
-    Require(parsed == arguments, "the line parses back into the same argv",
+    // No Windows command line can carry a quotation mark in the program's name: it is left out.
+    std::vector<std::string> expected = arguments;
+    expected[0].erase(std::remove(expected[0].begin(), expected[0].end(), '"'), expected[0].end());
+    Require(parsed == expected, "the line parses back into the same argv",
             Joined(arguments) + "=> " + line);
     return 0;
 }

@@ -35,9 +35,17 @@ void AppendProgramName(std::string& line, const char* name) {
         line += '"';
 }
 
+// A trail byte that makes one character with the lead byte before it, as the conversion of
+// the line to UTF-16 pairs them.
+bool IsTrailByte(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 // Backslashes are literal unless they precede a quotation mark: then each is doubled and the
-// mark escaped. Backslashes before the closing mark are doubled too.
-void AppendArgument(std::string& line, const char* argument) {
+// mark escaped. Backslashes before the closing mark are doubled too. A double-byte character is
+// copied whole and ends a backslash run like any other character.
+void AppendArgument(std::string& line, const char* argument, const LeadByteTable& leadBytes) {
     if (!NeedsQuotes(argument)) {
         line += argument;
         return;
@@ -59,6 +67,8 @@ void AppendArgument(std::string& line, const char* argument) {
             line.append(backslashes, '\\');
         }
         backslashes = 0;
+        if (leadBytes.IsLead(*c) && IsTrailByte(c[1]))
+            line += *c++;
         line += *c;
     }
     line += '"';
@@ -66,14 +76,14 @@ void AppendArgument(std::string& line, const char* argument) {
 
 } // namespace
 
-std::string FormCommandLine(int argc, const char* const* argv) {
+std::string FormCommandLine(int argc, const char* const* argv, const LeadByteTable& leadBytes) {
     std::string line;
     if (argc <= 0 || !argv || !argv[0])
         return line;
     AppendProgramName(line, argv[0]);
     for (int i = 1; i < argc && argv[i]; ++i) {
         line += ' ';
-        AppendArgument(line, argv[i]);
+        AppendArgument(line, argv[i], leadBytes);
     }
     return line;
 }

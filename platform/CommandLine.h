@@ -5,19 +5,23 @@
 // process.
 #pragma once
 
+#include "platform/CodePage.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace taxlink {
 
-std::string FormCommandLine(int argc, const char* const* argv);
+// `leadBytes` are those of the code page the line is read in: a double-byte character is one
+// character to the parser, so a 0x5C trail byte is no backslash and is never doubled.
+std::string FormCommandLine(int argc, const char* const* argv, const LeadByteTable& leadBytes);
 
 // The arguments of a command line as the Windows C runtime reads them. The program's name:
 // quotation marks open and close quoted stretches and are dropped, a blank outside them ends
 // it. Other arguments: 2n backslashes before a quotation mark give n and the mark toggles
 // quoting (two marks inside quotes give one mark), 2n+1 give n and a literal mark, other
-// backslashes are literal, blanks outside quotes separate.
+// backslashes are literal, blanks outside quotes separate. Single-byte text only.
 std::vector<std::string> ParseCommandLine(std::string_view line);
 
 } // namespace taxlink

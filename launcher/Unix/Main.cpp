@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv) {
     taxlink::SetupProcessLogging(); // before COM is touched
-    taxlink::FormedCommandLine process(taxlink::FormCommandLine(argc, argv));
+    taxlink::FormedCommandLine process(
+        taxlink::FormCommandLine(argc, argv, taxlink::AnsiLeadBytes()));
     const taxlink::LauncherServices services{process, taxlink::native::Com(),
                                              taxlink::native::Text(), taxlink::native::Resources(),
                                              taxlink::native::Notice()};

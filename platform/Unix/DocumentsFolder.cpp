@@ -29,7 +29,9 @@ struct ShellValue {
 
 // The double-quoted value that starts after the opening quote at `pos`; `pos` ends after the
 // closing quote. Inside double quotes a backslash escapes only $, `, ", \ and a line break (it
-// goes with the line break); before anything else it stays. None without a closing quote.
+// goes with the line break); before anything else it stays. None without a closing quote on the
+// value's own line: the desktop's readers take the file line by line, and a broken line must not
+// swallow the lines after it.
 std::optional<ShellValue> DoubleQuoted(std::string_view text, std::size_t& pos) {
     ShellValue value;
     for (std::size_t i = pos; i < text.size(); ++i) {
@@ -38,6 +40,8 @@ std::optional<ShellValue> DoubleQuoted(std::string_view text, std::size_t& pos) 
             pos = i + 1;
             return value;
         }
+        if (c == '\n')
+            return std::nullopt;
         if (c == '\\' && i + 1 < text.size()) {
             const char next = text[i + 1];
             if (next == '\n') {
@@ -58,7 +62,7 @@ std::optional<ShellValue> DoubleQuoted(std::string_view text, std::size_t& pos) 
 }
 
 // The value of a `XDG_DOCUMENTS_DIR="..."` line that starts at `pos`; none for any other line.
-// `pos` ends at the end of the line, or of the value when it spans lines.
+// `pos` ends at the end of the line, or of the value when it goes on after an escaped line break.
 std::optional<ShellValue> DocumentsValue(std::string_view text, std::size_t& pos) {
     const std::size_t lineEnd = std::min(text.find('\n', pos), text.size());
     std::string_view line = TrimLeft(text.substr(pos, lineEnd - pos));

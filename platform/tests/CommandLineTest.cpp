@@ -14,24 +14,33 @@
 namespace taxlink {
 namespace {
 
+constexpr LeadByteTable kSingleByte = LeadByteTable::SingleByte();
+constexpr LeadByteTable kCodePage932 = LeadByteTable::CodePage932();
+
 struct QuotingCase {
     const char* name;
     std::vector<const char*> arguments;
     const char* line;
+    bool codePage932 = false; // the line is read in code page 932
 };
 
 class CommandLineQuoting : public ::testing::TestWithParam<QuotingCase> {};
 
 TEST_P(CommandLineQuoting, FormsTheLineWindowsWouldKeep) {
     const auto& args = GetParam().arguments;
-    EXPECT_EQ(FormCommandLine(static_cast<int>(args.size()), args.data()), GetParam().line);
+    EXPECT_EQ(FormCommandLine(static_cast<int>(args.size()), args.data(),
+                              GetParam().codePage932 ? kCodePage932 : kSingleByte),
+              GetParam().line);
 }
 
 #ifdef _WIN32
 // The Windows parser must give back the arguments after the program's name.
 TEST_P(CommandLineQuoting, ParsesBackToTheSameArguments) {
+    if (GetParam().codePage932)
+        GTEST_SKIP() << "one wide character per byte here";
     const auto& args = GetParam().arguments;
-    const std::string line = FormCommandLine(static_cast<int>(args.size()), args.data());
+    const std::string line =
+        FormCommandLine(static_cast<int>(args.size()), args.data(), kSingleByte);
     std::wstring wide(line.begin(), line.end());
     int count = 0;
     LPWSTR* parsed = CommandLineToArgvW(wide.c_str(), &count);
@@ -55,7 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         QuotingCase{"BackslashesKeptLiterally", {"p", "C:\\a\\b"}, "p C:\\a\\b"},
         QuotingCase{"TrailingBackslashInQuotes", {"p", "C:\\a b\\"}, "p \"C:\\a b\\\\\""},
         QuotingCase{"BackslashBeforeQuote", {"p", "a\\\"b"}, "p \"a\\\\\\\"b\""},
-        QuotingCase{"DoubleByte", {"p", "\x95\x5C\x8E\xA6"}, "p \x95\x5C\x8E\xA6"}),
+        QuotingCase{"DoubleByte", {"p", "\x95\x5C\x8E\xA6"}, "p \x95\x5C\x8E\xA6"},
+        // Under code page 932 a 0x5C trail byte is no backslash: it is neither doubled before
+        // the closing mark nor before an escaped one. Read single-byte, the same bytes are.
+        QuotingCase{
+            "TrailByte5CBeforeTheClosingMark932", {"p", "a \x95\x5C"}, "p \"a \x95\x5C\"", true},
+        QuotingCase{
+            "TrailByte5CBeforeAQuote932", {"p", "\x95\x5C\"x"}, "p \"\x95\x5C\\\"x\"", true},
+        QuotingCase{"BackslashBeforeTheClosingMarkSingleByte",
+                    {"p", "a \x95\x5C"},
+                    "p \"a \x95\x5C\x5C\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct ArgvCase {
@@ -72,7 +90,8 @@ TEST_P(HostileArgv, ParsesBackIntoTheSameArguments) {
     std::vector<const char*> argv;
     for (const std::string& a : GetParam().argv)
         argv.push_back(a.c_str());
-    const std::string line = FormCommandLine(static_cast<int>(argv.size()), argv.data());
+    const std::string line =
+        FormCommandLine(static_cast<int>(argv.size()), argv.data(), kSingleByte);
     std::vector<std::string> expected = GetParam().argv;
     expected[0] = GetParam().programRead;
     EXPECT_EQ(ParseCommandLine(line), expected) << line;
