@@ -125,13 +125,13 @@ class LoggingEndToEnd : public ::testing::Test {
         Environment env = {{"HOME", folder_.string()},
                            {"XDG_CONFIG_HOME", (folder_ / ".config").string()},
                            {"LC_ALL", "C.UTF-8"}};
-        for (const auto& [name, value] : environment) {
+        for (const auto& entry : environment) {
             const auto same = std::find_if(env.begin(), env.end(),
-                                           [&](const auto& e) { return e.first == name; });
+                                           [&](const auto& e) { return e.first == entry.first; });
             if (same != env.end())
-                same->second = value;
+                same->second = entry.second;
             else
-                env.emplace_back(name, value);
+                env.push_back(entry);
         }
         std::vector<std::string> arguments{programFolder + "/" + module, mark};
         if (!extra.empty())
