@@ -1,6 +1,7 @@
 // The logging bootstrap of the built program, with the sample engine's one INFO record as
 // the witness that log4cxx was configured for the whole process.
 #include "ChildProcess.h"
+#include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,6 @@ namespace taxlink::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Today's date as the log file names it; the day before too, for a run across midnight.
 std::vector<std::string> RecentDates() {
