@@ -170,6 +170,27 @@ class LoggingEndToEnd : public ::testing::Test {
         documents_ = fs::u8path(folder);
     }
 
+    // `count` starts released at the same moment, start i marked "--mark=<tag><i>e".
+    std::vector<ChildResult> StartAtOnce(int count, const std::string& tag) const {
+        std::vector<std::thread> starts;
+        std::vector<ChildResult> results(static_cast<std::size_t>(count));
+        std::atomic<bool> go{false};
+        for (int i = 0; i < count; ++i)
+            starts.emplace_back([&, i] {
+                while (!go)
+                    std::this_thread::yield();
+                results[static_cast<std::size_t>(i)] = Start(Mark(tag, i));
+            });
+        go = true;
+        for (auto& start : starts)
+            start.join();
+        return results;
+    }
+
+    static std::string Mark(const std::string& tag, int i) {
+        return "--mark=" + tag + std::to_string(i) + "e";
+    }
+
     std::string id_;
     fs::path folder_;
     fs::path documents_;
@@ -467,22 +488,11 @@ TEST_F(LoggingEndToEnd, StartsAtOnceAllReachTheLogFile) {
 #else
     constexpr int kStarts = 50;
 #endif
-    std::vector<std::thread> starts;
-    std::vector<ChildResult> results(kStarts);
-    std::atomic<bool> go{false};
-    for (int i = 0; i < kStarts; ++i)
-        starts.emplace_back([&, i] {
-            while (!go)
-                std::this_thread::yield();
-            results[i] = Start("--mark=s" + std::to_string(i) + "e");
-        });
-    go = true;
-    for (auto& start : starts)
-        start.join();
+    const std::vector<ChildResult> results = StartAtOnce(kStarts, "s");
     const std::string log = ReadFile(LogFile(module_));
     for (int i = 0; i < kStarts; ++i) {
         EXPECT_TRUE(results[i].finished) << i;
-        EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=s" + std::to_string(i) + "e")))
+        EXPECT_TRUE(std::regex_search(log, RecordOf(Mark("s", i))))
             << "start " << i << " " << results[i].errorOutput;
         EXPECT_EQ(results[i].errorOutput.find("log4cxx:"), std::string::npos)
             << results[i].errorOutput;
@@ -534,18 +544,7 @@ TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
         std::ofstream(backup, std::ios::binary) << "an older backup\r\n";
     }
 
-    std::vector<std::thread> starts;
-    std::vector<ChildResult> results(kStarts);
-    std::atomic<bool> go{false};
-    for (int i = 0; i < kStarts; ++i)
-        starts.emplace_back([&, i] {
-            while (!go)
-                std::this_thread::yield();
-            results[i] = Start("--mark=r" + std::to_string(i) + "e");
-        });
-    go = true;
-    for (auto& start : starts)
-        start.join();
+    const std::vector<ChildResult> results = StartAtOnce(kStarts, "r");
 
     const std::string current = ReadFile(day);
     const std::string previous = ReadFile(backup);
@@ -554,7 +553,7 @@ TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
     for (int i = 0; i < kStarts; ++i) {
         EXPECT_TRUE(results[i].finished) << i;
         EXPECT_EQ(results[i].exitCode, 0) << i;
-        const std::size_t found = Count(both, "--mark=r" + std::to_string(i) + "e showCode=");
+        const std::size_t found = Count(both, Mark("r", i) + " showCode=");
         EXPECT_EQ(found, 1u) << "start " << i << " " << results[i].errorOutput;
         kept += found == 1;
     }
