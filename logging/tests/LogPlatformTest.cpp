@@ -1,5 +1,6 @@
 // The logging platform's whole-file operations on the real file system.
 #include "platform/LogPlatform.h"
+#include "platform/Native.h"
 #include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
