@@ -3,6 +3,8 @@
 // constexpr, so the module constants are fixed at compile time and need no start-up code.
 #pragma once
 
+#include "calendar/CivilFromDays.h"
+
 #include <cstdint>
 
 namespace taxlink {
@@ -41,12 +43,6 @@ constexpr std::int32_t YearStartSerial(std::int32_t year) noexcept {
 
 namespace date_detail {
 
-struct Civil {
-    std::int32_t year;
-    std::int32_t month;
-    std::int32_t day;
-};
-
 // Length of a month from 1 to 12, February by the year.
 constexpr std::int32_t DaysInMonth(std::int32_t year, std::int32_t month) noexcept {
     constexpr std::int32_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -54,35 +50,46 @@ constexpr std::int32_t DaysInMonth(std::int32_t year, std::int32_t month) noexce
            (month == 2 && IsLeapYear(static_cast<std::uint32_t>(year)) ? 1 : 0);
 }
 
-// Days from 0000-03-01 to 1758-01-01: counting from March keeps the leap day at the end of the
-// computational year, and the offset keeps every day number of the range non-negative.
+// Days from 0000-03-01 to 1758-01-01.
 inline constexpr std::uint32_t kMarchEpochOffset = 642037;
+// The day numbers whose day count from 0000-03-01 the loop-free conversion takes: from
+// 0001-01-01 on, and up to where that count stops fitting.
+inline constexpr std::int32_t kFirstExactSerial = -641731;
+inline constexpr std::int32_t kLastExactSerial =
+    static_cast<std::int32_t>(civil::kLastMarchDay - kMarchEpochOffset);
 
-// Day number to calendar date without loops or table look-ups: Euclidean affine functions
-// (divisions by constants become multiplications), exact for day numbers 0 to 3010327.
-constexpr Civil CivilOfSerial(std::int32_t serial) noexcept {
-    const std::uint32_t n = static_cast<std::uint32_t>(serial) + kMarchEpochOffset;
-    const std::uint32_t n1 = 4u * n + 3u;
-    const std::uint32_t century = n1 / 146097u;
-    const std::uint32_t dayOfCentury = n1 % 146097u / 4u;
-    const std::uint64_t p2 = std::uint64_t{2939745u} * (4u * dayOfCentury + 3u);
-    const auto yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
-    const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745u / 4u;
-    const std::uint32_t n3 = 2141u * dayOfYear + 197913u;
-    const std::uint32_t month = n3 >> 16;
-    const std::uint32_t day = (n3 & 0xFFFFu) / 2141u + 1u;
-    const bool januaryOrFebruary = dayOfYear >= 306u;
-    return {
-        static_cast<std::int32_t>(100u * century + yearOfCentury + (januaryOrFebruary ? 1u : 0u)),
-        static_cast<std::int32_t>(januaryOrFebruary ? month - 12u : month),
-        static_cast<std::int32_t>(day)};
+constexpr civil::Date CivilOfSerial(std::int32_t serial) noexcept {
+    return civil::FromMarchDays(static_cast<std::uint32_t>(serial) + kMarchEpochOffset);
+}
+
+// The year by whole 400-, 100-, 4- and 1-year cycles of the days since 0001-01-01, all in
+// unsigned 32-bit arithmetic, so that every day number has a defined year (a negative one wraps
+// to a day count far in the future).
+constexpr std::int32_t YearOfSerialByCycles(std::int32_t serial) noexcept {
+    const std::uint32_t n = static_cast<std::uint32_t>(serial) + 641731u;
+    const std::uint32_t c400 = n / 146097u;
+    std::uint32_t rest = n - 146097u * c400;
+    const std::uint32_t c100 = rest / 36524u;
+    rest -= 36524u * c100;
+    const std::uint32_t c4 = rest / 1461u;
+    rest -= 1461u * c4;
+    const std::uint32_t c1 = rest / 365u;
+    const std::uint32_t y0 = 400u * c400 + 100u * c100 + 4u * c4 + c1;
+    // The last day of a 4- or 400-year cycle leaves c1 or c100 at 4: one year short.
+    const auto next = static_cast<std::int32_t>(y0 + 1u);
+    return static_cast<std::uint32_t>(serial) >= static_cast<std::uint32_t>(YearStartSerial(next))
+               ? next
+               : static_cast<std::int32_t>(y0);
 }
 
 } // namespace date_detail
 
-// Calendar year of a day number from 0 to 3010327.
+// Calendar year of a day number. Outside the days the loop-free conversion is exact for, the
+// cycle count gives the year its unsigned arithmetic defines.
 constexpr std::int32_t YearOfSerial(std::int32_t serial) noexcept {
-    return date_detail::CivilOfSerial(serial).year;
+    if (serial >= date_detail::kFirstExactSerial && serial <= date_detail::kLastExactSerial)
+        return date_detail::CivilOfSerial(serial).year;
+    return date_detail::YearOfSerialByCycles(serial);
 }
 
 // Month of a day number, given its year. A day before the year gives January and one after it
@@ -176,10 +183,10 @@ class IDate {
 
   private:
     constexpr void UpdateFields() noexcept {
-        const date_detail::Civil civil = date_detail::CivilOfSerial(serial);
-        year = civil.year;
-        month = civil.month;
-        day = civil.day;
+        const civil::Date fields = date_detail::CivilOfSerial(serial);
+        year = fields.year;
+        month = fields.month;
+        day = fields.day;
     }
 
     constexpr void SetEmpty() noexcept {

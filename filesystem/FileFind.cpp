@@ -13,8 +13,10 @@ namespace {
 constexpr char kEveryName[] = "*.*";
 constexpr std::uint16_t kFirstYear = 1900;
 
-bool EndsWithSeparator(std::string_view text, PathStyle style) {
-    return EndsWithChar(text, '/') || (style == PathStyle::Windows && EndsWithChar(text, '\\'));
+bool EndsWithSeparator(std::string_view text, const FileSystemApi& fileSystem) {
+    const LeadByteTable& leadBytes = fileSystem.LeadBytes();
+    return EndsWithChar(text, '/', leadBytes) ||
+           (fileSystem.Style() == PathStyle::Windows && EndsWithChar(text, '\\', leadBytes));
 }
 
 } // namespace
@@ -51,7 +53,7 @@ MbString IFileFind::EntryName() {
 
 MbString IFileFind::EntryPath() {
     MbString result = root;
-    if (!root.Empty() && !EndsWithSeparator(root.View(), fileSystem.Style()))
+    if (!root.Empty() && !EndsWithSeparator(root.View(), fileSystem))
         result.Append(separator);
     return result.Append(EntryName().View());
 }
@@ -60,7 +62,8 @@ MbString IFileFind::EntryStem() {
     const MbString name = EntryName();
     PathParts parts;
     // The name is split as a whole: the folder, name and extension may each take 259 bytes.
-    if (!SplitPathParts(name.View(), parts, fileSystem.Style(), AnsiLeadBytes(), kMaxPathBytes - 1))
+    if (!SplitPathParts(name.View(), parts, fileSystem.Style(), fileSystem.LeadBytes(),
+                        kMaxPathBytes - 1))
         return MbString();
     return MbString(parts.fname);
 }
@@ -151,9 +154,10 @@ bool IFileFind::StartSearch(const char* pattern) {
     // The root is the full path without its separator and last component. A POSIX root keeps
     // its one slash: cutting it would leave no folder at all.
     const std::string_view fullView(full, strnlen(full, kMaxPathBytes - 1));
-    std::int32_t cut = FindLastChar(fullView, '/');
+    const LeadByteTable& leadBytes = fileSystem.LeadBytes();
+    std::int32_t cut = FindLastChar(fullView, '/', leadBytes);
     if (fileSystem.Style() == PathStyle::Windows)
-        cut = std::max(cut, FindLastChar(fullView, '\\'));
+        cut = std::max(cut, FindLastChar(fullView, '\\', leadBytes));
     if (cut == 0 && fileSystem.Style() == PathStyle::Posix)
         cut = 1;
     root.Assign(cut >= 0 ? fullView.substr(0, static_cast<std::size_t>(cut)) : fullView);

@@ -18,24 +18,24 @@ bool FolderPathAttempt(FileSystemApi& fileSystem, FunctionHandle function, std::
 }
 
 // The text without one trailing separator of the style (a trail byte never counts as one).
-MbString WithoutTrailingSeparator(const MbString& text, PathStyle style) {
+MbString WithoutTrailingSeparator(const MbString& text, const FileSystemApi& fileSystem) {
+    const LeadByteTable& leadBytes = fileSystem.LeadBytes();
     for (const char separator : {'\\', '/'}) {
-        if (separator == '\\' && style != PathStyle::Windows)
+        if (separator == '\\' && fileSystem.Style() != PathStyle::Windows)
             continue;
-        const std::int32_t last = FindLastChar(text.View(), separator);
+        const std::int32_t last = FindLastChar(text.View(), separator, leadBytes);
         if (last >= 0 && last == static_cast<std::int32_t>(text.Length()) - 1)
-            return SafeLeft(text.View(), last);
+            return SafeLeft(text.View(), last, leadBytes);
     }
     return text;
 }
 
 // The parent without its trailing separators; the folder part keeps its first byte, so a root
 // stays a root.
-MbString ParentOf(const ISplitPath& split, PathStyle style) {
-    const MbString drive(split.drive);
-    MbString parent = MbString(drive).Append(split.dir);
-    while (parent.Length() > drive.Length() + 1) {
-        MbString shorter = WithoutTrailingSeparator(parent, style);
+MbString ParentOf(const PathSplit& split, const FileSystemApi& fileSystem) {
+    MbString parent = MbString(split.drive).Append(split.dir);
+    while (parent.Length() > split.drive.size() + 1) {
+        MbString shorter = WithoutTrailingSeparator(parent, fileSystem);
         if (shorter.Length() == parent.Length())
             break;
         parent = std::move(shorter);
@@ -49,7 +49,11 @@ bool IsUsableParent(const MbString& parent, FileSystemApi& fileSystem) {
         finder.Advance();
         return finder.HasAttributes(kAttributeDirectory);
     }
-    return CreateFolderTree(parent.CStr(), fileSystem);
+    if (CreateFolderTree(parent.CStr(), fileSystem))
+        return true;
+    // A parent whose full path is too long for the finder's root is not found by it, but is
+    // there when creating it says so; should it be a file, creating the folder fails next.
+    return fileSystem.LastError() == kErrorAlreadyExists;
 }
 
 } // namespace
@@ -91,18 +95,22 @@ bool CreateFolder(const char* path, FileSystemApi& fileSystem) {
 }
 
 bool CreateFolderTree(const char* path, FileSystemApi& fileSystem) {
-    const PathStyle style = fileSystem.Style();
     const MbString whole(path);
-    const MbString s = WithoutTrailingSeparator(whole, style);
-    const ISplitPath split(s.CStr(), style);
-    if (MbString(split.dir).Length() < 2)
+    const MbString s = WithoutTrailingSeparator(whole, fileSystem);
+    // Split whole: a path or a part longer than the split's buffers still has its parent, so
+    // every level the file system takes is created and the first it refuses ends the course.
+    PathSplit split;
+    SplitWholePath(s.View(), split, fileSystem.Style(), fileSystem.LeadBytes(), s.Length());
+    if (split.dir.size() < 2)
         return CreateFolder(whole.CStr(), fileSystem);
 
-    const MbString parent = ParentOf(split, style);
+    const MbString parent = ParentOf(split, fileSystem);
     // Each level must be shorter than the one before, or the recursion would never end (a parent
     // that splits into itself again).
-    if (parent.Length() >= s.Length())
+    if (parent.Length() >= s.Length()) {
+        fileSystem.SetLastError(kErrorInvalidName);
         return false;
+    }
     if (!IsUsableParent(parent, fileSystem))
         return false;
     return CreateFolder(whole.CStr(), fileSystem);

@@ -70,8 +70,13 @@ std::size_t CopyBounded(char* target, std::string_view source, std::size_t count
                         const LeadByteTable& leadBytes) {
     std::size_t copied = 0;
     WalkCharacters(source, leadBytes, [&](std::size_t i) {
-        const std::size_t width = leadBytes.IsLead(source[i]) && i + 1 < source.size() ? 2 : 1;
-        if (source[i] == '\0' || i + width > count)
+        // A zero byte ends the text, also where a lead byte would take it as its second byte; a
+        // lead byte at the very end of the text is a character of its own.
+        const bool pair = leadBytes.IsLead(source[i]) && i + 1 < source.size();
+        if (source[i] == '\0' || (pair && source[i + 1] == '\0'))
+            return false;
+        const std::size_t width = pair ? 2 : 1;
+        if (i + width > count)
             return false;
         copied = i + width;
         return true;

@@ -31,9 +31,10 @@ MbString SafeLeft(std::string_view text, std::int32_t count,
                   const LeadByteTable& leadBytes = AnsiLeadBytes());
 
 // Copies at most `count` bytes of `source` into `target` and zero-fills the rest of the
-// `count` bytes; writes nothing beyond them. A double-byte character that does not fit whole is
-// left out. Returns the number of text bytes copied. `target` needs room for count + 1 bytes
-// when the caller wants it terminated in every case (its last byte is never written).
+// `count` bytes; writes nothing beyond them. The copy stops at a zero byte, also one that
+// follows a lead byte (the lead byte is left out with it); a double-byte character that does not
+// fit whole is left out. Returns the number of text bytes copied. `target` needs room for count + 1
+// bytes when the caller wants it terminated in every case (its last byte is never written).
 std::size_t CopyBounded(char* target, std::string_view source, std::size_t count,
                         const LeadByteTable& leadBytes = AnsiLeadBytes());
 

@@ -35,8 +35,8 @@ bool SplitPathParts(std::string_view path, PathParts& parts, PathStyle style,
     parts = PathParts{};
     std::string_view rest = path;
     PathParts found;
-    if (style == PathStyle::Windows && rest.size() >= 2 && rest[1] == ':' &&
-        !leadBytes.IsLead(rest[0])) {
+    // The second byte decides, as the runtime's split has it, even after a lead byte.
+    if (style == PathStyle::Windows && rest.size() >= 2 && rest[1] == ':') {
         found.drive = rest.substr(0, 2);
         rest.remove_prefix(2);
     }
@@ -55,6 +55,33 @@ bool SplitPathParts(std::string_view path, PathParts& parts, PathStyle style,
     return true;
 }
 
+bool SplitWholePath(std::string_view path, PathSplit& split, PathStyle style,
+                    const LeadByteTable& leadBytes, std::size_t partLimit) {
+    split = PathSplit{};
+    PathParts parts;
+    if (!SplitPathParts(path, parts, style, leadBytes, partLimit))
+        return false;
+    split.drive = parts.drive;
+    split.dir = parts.dir;
+    split.fname = parts.fname;
+    split.ext = parts.ext;
+
+    // A network path: only backslashes make one, and only in Windows style.
+    if (style == PathStyle::Windows && parts.drive.empty() &&
+        CompareBounded(parts.dir, "\\\\", 2) == 0) {
+        const std::string_view whole = parts.dir;
+        split.dir = std::string_view();
+        if (CharCount(whole, leadBytes) > 2) {
+            const std::int32_t found = FindFirstChar(whole.substr(2), '\\', leadBytes);
+            const std::size_t k = found >= 0 ? static_cast<std::size_t>(found) + 2 : whole.size();
+            split.server = whole.substr(2, k - 2);
+            split.drive = whole.substr(0, k);
+            split.dir = whole.substr(k);
+        }
+    }
+    return true;
+}
+
 ISplitPath::ISplitPath(const char* text, PathStyle style, const LeadByteTable& leadBytes)
     : buffers_(AllocateBuffers()), path(buffers_[kPath].get()), drive(buffers_[kDrive].get()),
       server(buffers_[kServer].get()), dir(buffers_[kDir].get()), fname(buffers_[kFname].get()),
@@ -68,44 +95,27 @@ ISplitPath::~ISplitPath() = default;
 
 void ISplitPath::Split(const char* text, PathStyle style, const LeadByteTable& leadBytes) {
     char* const pathOut = buffers_[kPath].get();
-    char* const driveOut = buffers_[kDrive].get();
-    char* const serverOut = buffers_[kServer].get();
-    char* const dirOut = buffers_[kDir].get();
     const std::size_t pathLimit = kSplitPathBytes - 1;
     const std::size_t partLimit = kSplitPartBytes - 1;
 
-    CopyBounded(pathOut, std::string_view(text, strnlen(text, pathLimit + 1)), pathLimit,
-                leadBytes);
-    PathParts parts;
-    if (!SplitPathParts(pathOut, parts, style, leadBytes, kSplitPartLimit))
+    const std::size_t length = CopyBounded(
+        pathOut, std::string_view(text, strnlen(text, pathLimit + 1)), pathLimit, leadBytes);
+    PathSplit split;
+    if (!SplitWholePath(std::string_view(pathOut, length), split, style, leadBytes,
+                        kSplitPartLimit))
         return;
-    CopyBounded(driveOut, parts.drive, partLimit, leadBytes);
-    CopyBounded(dirOut, parts.dir, partLimit, leadBytes);
-    CopyBounded(buffers_[kFname].get(), parts.fname, partLimit, leadBytes);
-    CopyBounded(buffers_[kExt].get(), parts.ext, partLimit, leadBytes);
-
-    // A network path: only backslashes make one, and only in Windows style.
-    if (style == PathStyle::Windows && parts.drive.empty() &&
-        CompareBounded(parts.dir, "\\\\", 2) == 0) {
-        char copy[kSplitPartBytes] = {};
-        const std::size_t length = CopyBounded(copy, parts.dir, partLimit, leadBytes);
-        const std::string_view whole(copy, length);
-        CutAt(dirOut, 0);
-        if (CharCount(whole, leadBytes) > 2) {
-            const std::int32_t found = FindFirstChar(whole.substr(2), '\\', leadBytes);
-            const std::size_t k = found >= 0 ? static_cast<std::size_t>(found) + 2 : length;
-            CopyBounded(serverOut, whole.substr(2, k - 2), partLimit, leadBytes);
-            CopyBounded(driveOut, whole.substr(0, k), partLimit, leadBytes);
-            CopyBounded(dirOut, whole.substr(k), partLimit, leadBytes);
-        }
-    }
+    CopyBounded(buffers_[kDrive].get(), split.drive, partLimit, leadBytes);
+    CopyBounded(buffers_[kServer].get(), split.server, partLimit, leadBytes);
+    CopyBounded(buffers_[kDir].get(), split.dir, partLimit, leadBytes);
+    CopyBounded(buffers_[kFname].get(), split.fname, partLimit, leadBytes);
+    CopyBounded(buffers_[kExt].get(), split.ext, partLimit, leadBytes);
 
     const auto join = [&](char* out, const char* first, const char* second) {
         const std::size_t firstLength = CopyBounded(out, first, pathLimit, leadBytes);
         CopyBounded(out + firstLength, second, pathLimit - firstLength, leadBytes);
     };
-    join(buffers_[kFolderPath].get(), driveOut, dirOut);
-    join(buffers_[kFileName].get(), buffers_[kFname].get(), buffers_[kExt].get());
+    join(buffers_[kFolderPath].get(), drive, dir);
+    join(buffers_[kFileName].get(), fname, ext);
 }
 
 } // namespace taxlink

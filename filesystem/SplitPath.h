@@ -32,6 +32,22 @@ bool SplitPathParts(std::string_view path, PathParts& parts, PathStyle style = k
                     const LeadByteTable& leadBytes = AnsiLeadBytes(),
                     std::size_t partLimit = kSplitPartLimit);
 
+// The whole split as views into the text: the platform rule's parts, and in Windows style the
+// network form, where \\server\share\... has the drive \\server and the server name on its own.
+struct PathSplit {
+    std::string_view drive;
+    std::string_view server;
+    std::string_view dir;
+    std::string_view fname;
+    std::string_view ext;
+};
+
+// Splits `path` without cutting it or any part. False, with every part empty, when the folder,
+// name or extension would have more than `partLimit` bytes.
+bool SplitWholePath(std::string_view path, PathSplit& split, PathStyle style = kNativePathStyle,
+                    const LeadByteTable& leadBytes = AnsiLeadBytes(),
+                    std::size_t partLimit = kSplitPartLimit);
+
 // A path split once, at construction, into read-only zero-terminated parts. In Windows style a
 // network path \\server\share\... has the drive \\server and the server name on its own.
 class ISplitPath {

@@ -90,6 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // cannot be carried by the file at all.
     if (file.logFile.Str().find("${") != std::string::npos)
         return 0;
+    // Under a double-byte code page the file keeps a 0x5C trail byte single, as the files that
+    // other programs read have it; log4cxx never reads such a file back, since a path with a
+    // non-ASCII byte reaches it through its properties API.
+    const bool doubleByte = leadBytes.IsLead('\x81');
+    if (doubleByte && std::any_of(file.logFile.Str().begin(), file.logFile.Str().end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return 0;
     const std::string read =
         helpers::OptionConverter::findAndSubst("log4j.appender.tAppender.File", properties);
     Require(read == Latin1AsUtf8(file.logFile.Str()),

@@ -32,9 +32,10 @@ namespace {
 MbString Escaped(const MbString& value, const LeadByteTable& leadBytes) {
     MbString escaped(value);
     escaped.ReplaceAll("\\", "\\\\", leadBytes);
-    // Neither byte can be the second of a double-byte character.
-    escaped.ReplaceAll("\n", "\\n", leadBytes);
-    escaped.ReplaceAll("\r", "\\r", leadBytes);
+    // Line breaks byte by byte: neither is ever the second byte of a double-byte character, and
+    // one after a stray lead byte must not break the line either.
+    escaped.ReplaceAll("\n", "\\n", LeadByteTable::SingleByte());
+    escaped.ReplaceAll("\r", "\\r", LeadByteTable::SingleByte());
     return escaped;
 }
 

@@ -1,6 +1,6 @@
 #include "logging/SharedRollingFileAppender.h"
 
-#include "platform/SharedLogFile.h"
+#include "platform/Native.h"
 
 #include <log4cxx/file.h>
 #include <log4cxx/helpers/class.h>

@@ -3,6 +3,7 @@
 // subsystem is written against. Each platform supplies one; tests put fakes in its place.
 #pragma once
 
+#include "platform/CodePage.h"
 #include "platform/HResult.h"
 
 #include <cstddef>
@@ -108,6 +109,8 @@ class FileSystemApi {
 
     // The separators and path forms the platform's paths use.
     virtual PathStyle Style() const = 0;
+    // The code page its paths are written in: every walk over a path takes its lead bytes.
+    virtual const LeadByteTable& LeadBytes() const { return AnsiLeadBytes(); }
 
     // Starts a search for the entries of the pattern's folder whose names match its last
     // component (wildcards '*' and '?'), filling `record` with the first. Null on failure, with

@@ -34,8 +34,4 @@ class LogPlatformApi {
     virtual std::u16string Log4cxxName(const char* path) = 0;
 };
 
-namespace native {
-LogPlatformApi& LogPlatform();
-} // namespace native
-
 } // namespace taxlink

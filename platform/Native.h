@@ -4,8 +4,10 @@
 
 #include "platform/Com.h"
 #include "platform/FileSystem.h"
+#include "platform/LogPlatform.h"
 #include "platform/Notice.h"
 #include "platform/Resources.h"
+#include "platform/SharedLogFile.h"
 #include "platform/Text.h"
 
 namespace taxlink::native {
@@ -15,5 +17,7 @@ TextApi& Text();
 ResourceApi& Resources();
 NoticeApi& Notice();
 FileSystemApi& FileSystem();
+LogPlatformApi& LogPlatform();
+SharedLogFileApi& SharedLogFile();
 
 } // namespace taxlink::native

@@ -39,8 +39,4 @@ class SharedLogFileApi {
     virtual std::optional<FileIdentity> IdentityOf(const std::wstring& path) = 0;
 };
 
-namespace native {
-SharedLogFileApi& SharedLogFile();
-} // namespace native
-
 } // namespace taxlink

@@ -7,6 +7,14 @@
 // so the check is turned off here, as a compiled-in default of this one program: every
 // other sanitized program keeps it, and every other check stays on here too. ASAN_OPTIONS
 // still overrides it when a run wants the check back.
+//
+// Where /proc is masked the sanitizers read neither ASAN_OPTIONS (they take the environment
+// from /proc/self/environ) nor the thread list that LeakSanitizer walks at exit, so the leak
+// check could only end the program with a fatal error of its own: it is left out there alone.
+#include <unistd.h>
+
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    if (access("/proc/self/environ", R_OK) != 0)
+        return "new_delete_type_mismatch=0:detect_leaks=0";
     return "new_delete_type_mismatch=0";
 }

@@ -1,5 +1,7 @@
 #include "calendar/Date.h"
 
+#include "tests/support/ScopedTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -223,6 +225,59 @@ TEST(YearStartSerial, CountsFromTheFirstDayOfTheRange) {
     EXPECT_EQ(YearStartSerial(0), 1040887473);
 }
 
+// The year by the cycles of days since 0001-01-01, step by step in unsigned 32-bit arithmetic,
+// written out here apart from the calendar's own code.
+std::int32_t YearByCycles(std::int32_t serial) {
+    const std::uint32_t n = static_cast<std::uint32_t>(serial) + 641731u;
+    const std::uint32_t c400 = n / 146097u;
+    std::uint32_t r = n - 146097u * c400;
+    const std::uint32_t c100 = r / 36524u;
+    r = r - 36524u * c100;
+    const std::uint32_t c4 = r / 1461u;
+    r = r - 1461u * c4;
+    const std::uint32_t c1 = r / 365u;
+    const std::uint32_t y0 = 400u * c400 + 100u * c100 + 4u * c4 + c1;
+    const std::uint32_t y1 = y0 + 1u;
+    const std::uint32_t startOfNext = 365u * y1 + y0 / 4u - y0 / 100u + y0 / 400u - 642096u;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(serial) >= startOfNext ? y1 : y0);
+}
+
+TEST(YearOfSerial, IsDefinedForEveryDayNumber) {
+    const struct {
+        std::int32_t serial;
+        std::int32_t year;
+    } cases[] = {{INT_MAX, 5881368},
+                 {INT_MIN, 5881368},
+                 {-641732, 11759222},
+                 {1073741823, 2941563},
+                 {-641731, 1},
+                 {-1, 1757},
+                 {1073099786, 2939805},
+                 {1073099787, 2939805},
+                 {3010328, 10000},
+                 {kLastSerial, 9999},
+                 {0, 1758}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(YearByCycles(c.serial), c.year) << c.serial; // the reference itself
+        EXPECT_EQ(YearOfSerial(c.serial), c.year) << c.serial;
+    }
+    // Across the whole 32-bit range, with a step that reaches every residue of the cycles.
+    constexpr std::int64_t kStep = 9973;
+    for (std::int64_t serial = INT_MIN; serial <= INT_MAX; serial += kStep) {
+        const auto s = static_cast<std::int32_t>(serial);
+        if (YearOfSerial(s) != YearByCycles(s)) {
+            ADD_FAILURE() << "day number " << s << ": " << YearOfSerial(s) << ", expected "
+                          << YearByCycles(s);
+            return;
+        }
+    }
+    // Both sides of where the day count stops fitting the loop-free conversion.
+    for (std::int32_t serial = 1073099786 - 1000; serial <= 1073099786 + 1000; ++serial)
+        ASSERT_EQ(YearOfSerial(serial), YearByCycles(serial)) << serial;
+    for (std::int32_t serial = -641731 - 1000; serial <= -641731 + 1000; ++serial)
+        ASSERT_EQ(YearOfSerial(serial), YearByCycles(serial)) << serial;
+}
+
 // Given a day outside the year, the month stays within January to December.
 TEST(MonthOfSerial, StaysWithinTheTwelveMonths) {
     EXPECT_EQ(MonthOfSerial(YearStartSerial(2019) - 1, 2019), 1);
@@ -252,6 +307,49 @@ TEST(IDate, SetTodayGivesTheLocalDate) {
     EXPECT_EQ(today.serial, IDate(today.year, today.month, today.day).serial);
     EXPECT_GT(today.serial, kDate20191001.serial);
 }
+
+std::tm LocalFields(std::time_t moment) {
+    std::tm fields{};
+#if defined(_WIN32)
+    localtime_s(&fields, &moment);
+#else
+    localtime_r(&moment, &fields);
+#endif
+    return fields;
+}
+
+class SetTodayInZone : public ::testing::TestWithParam<testing::TestZone> {};
+
+// Today is the zone's date, not UTC's: a fixed zone's date is worked out from UTC and its offset
+// alone, and the one with daylight saving is held to the C library's own local date.
+TEST_P(SetTodayInZone, GivesTheDateOfThatZone) {
+    const testing::TestZone& zone = GetParam();
+    const testing::ScopedTimeZone scope(zone.tz);
+    const auto expectedAt = [&](std::time_t moment) {
+        return zone.fixedOffset ? testing::DateAtOffset(moment, *zone.fixedOffset)
+                                : LocalFields(moment);
+    };
+    const std::time_t before = std::time(nullptr);
+    if (zone.fixedOffset) {
+        const std::tm local = LocalFields(before);
+        const std::tm shifted = expectedAt(before);
+        ASSERT_TRUE(local.tm_hour == shifted.tm_hour && local.tm_mday == shifted.tm_mday)
+            << "the C library did not take the zone " << zone.tz;
+    }
+    IDate today(0);
+    today.SetToday();
+    const std::time_t after = std::time(nullptr);
+    const auto matches = [&](const std::tm& t) {
+        return today.year == t.tm_year + 1900 && today.month == t.tm_mon + 1 &&
+               today.day == t.tm_mday;
+    };
+    EXPECT_TRUE(matches(expectedAt(before)) || matches(expectedAt(after)))
+        << today.year << "-" << today.month << "-" << today.day;
+    EXPECT_FALSE(today.adjusted);
+}
+
+INSTANTIATE_TEST_SUITE_P(FarOffZones, SetTodayInZone, ::testing::ValuesIn(testing::kFarOffZones),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace taxlink

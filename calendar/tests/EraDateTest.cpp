@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
 #include <ostream>
 #include <set>
 #include <string>
@@ -110,6 +116,47 @@ TEST(EraTable, NamesAreTwoDoubleByteCharactersEach) {
     EXPECT_EQ(distinct.size(), kEraName.size());
     EXPECT_EQ(kEraName.front(), "\x95\xF3\x97\xEF"); // 宝暦
     EXPECT_EQ(kEraName.back(), "\x97\xDF\x98\x61");  // 令和
+}
+
+// The names as they are written, converted here to code page 932 by the system's own tables.
+constexpr const char* kEraNamesUtf8[kEraCount] = {
+    u8"宝暦", u8"明和", u8"安永", u8"天明", u8"寛政", u8"亨和", u8"文化",
+    u8"文政", u8"天保", u8"弘化", u8"嘉永", u8"安政", u8"万延", u8"文久",
+    u8"元治", u8"慶応", u8"明治", u8"大正", u8"昭和", u8"平成", u8"令和",
+};
+
+std::string Utf8ToCodePage932(const std::string& utf8) {
+#if defined(_WIN32)
+    wchar_t wide[16];
+    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                          static_cast<int>(utf8.size()), wide, 16);
+    char out[32];
+    BOOL lossy = FALSE;
+    const int bytes =
+        units > 0 ? WideCharToMultiByte(932, 0, wide, units, out, sizeof out, nullptr, &lossy) : 0;
+    return bytes > 0 && !lossy ? std::string(out, static_cast<std::size_t>(bytes)) : "";
+#else
+    const iconv_t convert = iconv_open("CP932", "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        return "";
+    std::string in = utf8;
+    char out[32];
+    char* source = in.data();
+    char* target = out;
+    std::size_t sourceLeft = in.size(), targetLeft = sizeof out;
+    const std::size_t result = iconv(convert, &source, &sourceLeft, &target, &targetLeft);
+    iconv_close(convert);
+    return result == 0 ? std::string(out, sizeof out - targetLeft) : "";
+#endif
+}
+
+// Every name byte for byte: the table holds Shift-JIS text, and any one byte off is another name.
+TEST(EraTable, EachNameIsItsEraInCodePage932) {
+    for (std::int32_t era = 0; era < kEraCount; ++era) {
+        const std::string expected = Utf8ToCodePage932(kEraNamesUtf8[era]);
+        ASSERT_EQ(expected.size(), 4u) << "era " << era << ": no conversion";
+        EXPECT_EQ(kEraName[static_cast<std::size_t>(era)], expected) << "era " << era;
+    }
 }
 
 // The initials give 慶応 a "K", but the digit form has letters only from 明治 on.

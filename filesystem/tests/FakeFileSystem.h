@@ -2,9 +2,11 @@
 // finder and the folder operations on any host. Time conversions are the host's own.
 #pragma once
 
+#include "filesystem/MbText.h"
 #include "platform/FileSystem.h"
 #include "platform/Native.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -15,7 +17,13 @@ namespace taxlink::testing {
 
 class FakeFileSystem : public FileSystemApi {
   public:
-    explicit FakeFileSystem(PathStyle style = PathStyle::Windows) : style_(style) {}
+    // Windows style writes its paths in code page 932, as the target systems do; its separator
+    // walks go character by character, as the system's own do.
+    explicit FakeFileSystem(PathStyle style = PathStyle::Windows)
+        : FakeFileSystem(style, style == PathStyle::Windows ? LeadByteTable::CodePage932()
+                                                            : LeadByteTable::SingleByte()) {}
+    FakeFileSystem(PathStyle style, const LeadByteTable& leadBytes)
+        : style_(style), leadBytes_(leadBytes) {}
 
     // Full path to attributes; drive roots ("C:", "/") always exist as folders.
     std::map<std::string, std::uint32_t> entries;
@@ -42,6 +50,7 @@ class FakeFileSystem : public FileSystemApi {
     }
 
     PathStyle Style() const override { return style_; }
+    const LeadByteTable& LeadBytes() const override { return leadBytes_; }
 
     SearchHandle FindFirst(const char* pattern, FindRecord& record) override {
         calls.push_back(std::string("find ") + pattern);
@@ -105,7 +114,7 @@ class FakeFileSystem : public FileSystemApi {
     bool MakeFolder(const char* path) override {
         calls.push_back(std::string("make ") + path);
         std::string text(path);
-        if (!text.empty() && IsSeparator(text.back()))
+        if (EndsWithSeparator(text))
             text.pop_back();
         if (text.empty() || entries.count(text) || IsRoot(text)) {
             error_ = kErrorAlreadyExists;
@@ -113,8 +122,12 @@ class FakeFileSystem : public FileSystemApi {
         }
         const std::size_t last = LastSeparator(text);
         std::string parent = last == std::string::npos ? "" : text.substr(0, last);
-        while (!parent.empty() && IsSeparator(parent.back()))
+        while (EndsWithSeparator(parent))
             parent.pop_back();
+        if (IsServer(parent)) {
+            error_ = kErrorPathNotFound; // folders go into a share, not onto the server
+            return false;
+        }
         if (!parent.empty() && !IsRoot(parent)) {
             const auto found = entries.find(parent);
             if (found == entries.end() || !(found->second & kAttributeDirectory)) {
@@ -154,25 +167,30 @@ class FakeFileSystem : public FileSystemApi {
         error_ = error;
         return nullptr;
     }
-    bool IsSeparator(char ch) const {
-        return ch == '/' || (style_ == PathStyle::Windows && ch == '\\');
+    bool EndsWithSeparator(const std::string& text) const {
+        return EndsWithChar(text, '/', leadBytes_) ||
+               (style_ == PathStyle::Windows && EndsWithChar(text, '\\', leadBytes_));
     }
     std::size_t LastSeparator(const std::string& text) const {
-        const std::size_t slash = text.rfind('/');
-        if (style_ != PathStyle::Windows)
-            return slash;
-        const std::size_t backslash = text.rfind('\\');
-        if (slash == std::string::npos)
-            return backslash;
-        if (backslash == std::string::npos)
-            return slash;
-        return std::max(slash, backslash);
+        std::int32_t last = FindLastChar(text, '/', leadBytes_);
+        if (style_ == PathStyle::Windows)
+            last = std::max(last, FindLastChar(text, '\\', leadBytes_));
+        return last < 0 ? std::string::npos : static_cast<std::size_t>(last);
     }
+    // Drives, the current drive's root, and network servers: there, and never made.
     bool IsRoot(const std::string& text) const {
-        return style_ == PathStyle::Windows ? text.size() == 2 && text[1] == ':' : text == "/";
+        if (style_ != PathStyle::Windows)
+            return text == "/";
+        return (text.size() == 2 && text[1] == ':') || text == "\\" || text == "/" ||
+               IsServer(text);
+    }
+    bool IsServer(const std::string& text) const {
+        return style_ == PathStyle::Windows && text.size() > 2 && text.rfind("\\\\", 0) == 0 &&
+               LastSeparator(text) == 1;
     }
 
     PathStyle style_;
+    LeadByteTable leadBytes_;
     std::size_t position_ = 0;
     std::size_t answer_ = 0;
     std::uint32_t error_ = 0;

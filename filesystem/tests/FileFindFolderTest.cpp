@@ -142,6 +142,31 @@ TEST_F(FinderInFolder, DotAndDotDotComponentsAreResolvedInTheRoot) {
     EXPECT_EQ(finder.SearchRoot().Str(), folder.Path());
 }
 
+// A pattern ending in "." or ".." names a folder: it is found by its own name, in its parent.
+TEST_F(FinderInFolder, ADotComponentWithoutWildcardsFindsTheFolderItNames) {
+    const std::string sep(1, testing::kSeparator);
+    const std::string parentName =
+        folder.Path().substr(folder.Path().rfind(testing::kSeparator) + 1);
+    const struct {
+        std::string pattern;
+        std::string name;
+        std::string path;
+    } cases[] = {
+        {folder / ("sub" + sep + "."), "sub", folder / "sub"},
+        {folder / ("sub" + sep + ".."), parentName, folder.Path()},
+        {folder / ("sub" + sep + "." + sep + "."), "sub", folder / "sub"},
+    };
+    for (const auto& c : cases) {
+        IFileFind finder;
+        ASSERT_TRUE(finder.StartSearch(c.pattern.c_str())) << c.pattern;
+        EXPECT_FALSE(finder.Advance()) << c.pattern;
+        EXPECT_EQ(finder.EntryName().Str(), c.name) << c.pattern;
+        EXPECT_EQ(finder.EntryPath().Str(), c.path) << c.pattern;
+        EXPECT_TRUE(finder.HasAttributes(kAttributeDirectory)) << c.pattern;
+        EXPECT_FALSE(finder.IsDotEntry()) << c.pattern;
+    }
+}
+
 TEST_F(FinderInFolder, TimesAreTheFilesOwn) {
     const std::string path = folder / "a.txt";
     testing::SetWriteTime(path, 1000000000); // 2001-09-09 01:46:40 UTC

@@ -2,8 +2,13 @@
 #include "filesystem/FileFind.h"
 
 #include "filesystem/tests/FakeFileSystem.h"
+#include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <optional>
+#include <ostream>
 
 namespace taxlink {
 namespace {
@@ -79,6 +84,34 @@ TEST_F(FinderOverFake, TheRootIsCutAtTheLaterOfBothSeparators) {
     EXPECT_EQ(finder.SearchRoot(), "C:\\a/b\\c");
     ASSERT_TRUE(finder.StartSearch("C:\\a/b\\*"));
     EXPECT_EQ(finder.SearchRoot(), "C:\\a/b");
+}
+
+// The fake writes code page 932: 表 (0x95 0x5C) ends in the backslash's value, which is no
+// separator, neither where the root is cut nor where the entry's path is joined.
+TEST_F(FinderOverFake, TrailBytes5CAreNoSeparators) {
+    const struct {
+        const char* name;
+        const char* pattern;
+        const char* root;
+        const char* path; // of the entry "n"
+    } cases[] = {
+        {"InThePatternsLastComponent", "C:\\data\\\x95\x5C*.txt", "C:\\data", "C:\\data\\n"},
+        {"AtTheEndOfTheRoot", "C:\\\x95\x5C\\*", "C:\\\x95\x5C", "C:\\\x95\x5C\\n"},
+        {"OnBothSides", "C:\\a\x95\x5C\\\x95\x5C", "C:\\a\x95\x5C", "C:\\a\x95\x5C\\n"},
+    };
+    for (const auto& c : cases) {
+        fs.listing = {FakeFileSystem::Record("n", kAttributeArchive)};
+        fs.entries[c.pattern] = kAttributeArchive;
+        IFileFind finder(fs);
+        ASSERT_TRUE(finder.StartSearch(c.pattern)) << c.name;
+        EXPECT_EQ(finder.SearchRoot(), c.root) << c.name;
+        finder.Advance();
+        // A search for one name reports that name; the path is joined the same way.
+        const std::string name = finder.EntryName().Str();
+        EXPECT_EQ(finder.EntryPath().Str(),
+                  name == "n" ? std::string(c.path) : std::string(c.root) + "\\" + name)
+            << c.name;
+    }
 }
 
 TEST_F(FinderOverFake, ARootEndingInASeparatorGetsNoSecondOne) {
@@ -219,6 +252,68 @@ TEST_F(FinderOverFake, FileTimesComeRawAndAsSecondsSince1970) {
     ASSERT_TRUE(finder.AccessTimeValue(value));
     EXPECT_EQ(value, 1000000000); // 100 ns later: the same second
 }
+
+class FileTimesInZone : public FinderOverFake,
+                        public ::testing::WithParamInterface<testing::TestZone> {
+  protected:
+    static FileTime FromSeconds(std::int64_t seconds) {
+        return FromTicks((static_cast<std::uint64_t>(seconds) + 11644473600ull) * 10000000ull);
+    }
+};
+
+// 2001-09-09 01:46:40 UTC falls in New York's summer time, 2008-01-10 21:20 UTC in its winter.
+constexpr std::int64_t kMoments[] = {1000000000, 1200000000};
+
+// The seconds go through local time and back: a step that skips the zone, or a zone's offset
+// dropped on one side, moves them by that offset.
+TEST_P(FileTimesInZone, SecondsSince1970AreTheSameMomentInEveryZone) {
+    std::optional<testing::ScopedTimeZone> scope;
+    if (!testing::EnterZone(GetParam(), scope))
+        GTEST_SKIP() << "the process was not started with TZ=" << GetParam().tz;
+    for (const std::int64_t moment : kMoments) {
+        fs.listing = {FakeFileSystem::Record("a", kAttributeArchive, FromSeconds(moment))};
+        IFileFind finder(fs);
+        ASSERT_TRUE(finder.StartSearch("C:\\*"));
+        finder.Advance();
+        TimeValue value = 0;
+        ASSERT_TRUE(finder.WriteTimeValue(value));
+        EXPECT_EQ(value, moment);
+    }
+}
+
+// The local file time is the zone's wall-clock time: by its fixed offset, or, with daylight
+// saving, as the C runtime's own local time has it.
+TEST_P(FileTimesInZone, LocalFileTimesShowTheZonesClock) {
+    std::optional<testing::ScopedTimeZone> scope;
+    if (!testing::EnterZone(GetParam(), scope))
+        GTEST_SKIP() << "the process was not started with TZ=" << GetParam().tz;
+    FileSystemApi& system = native::FileSystem();
+    for (const std::int64_t moment : kMoments) {
+        FileTime local{};
+        TimeFields fields{};
+        ASSERT_TRUE(system.UtcToLocal(FromSeconds(moment), local));
+        ASSERT_TRUE(system.ToFields(local, fields));
+        std::tm expected{};
+        const auto seconds = static_cast<std::time_t>(moment);
+        if (GetParam().fixedOffset) {
+            expected = testing::DateAtOffset(seconds, *GetParam().fixedOffset);
+        } else {
+#if defined(_WIN32)
+            localtime_s(&expected, &seconds);
+#else
+            localtime_r(&seconds, &expected);
+#endif
+        }
+        EXPECT_EQ(fields.year, expected.tm_year + 1900) << moment;
+        EXPECT_EQ(fields.month, expected.tm_mon + 1) << moment;
+        EXPECT_EQ(fields.day, expected.tm_mday) << moment;
+        EXPECT_EQ(fields.hour, expected.tm_hour) << moment;
+        EXPECT_EQ(fields.minute, expected.tm_min) << moment;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FarOffZones, FileTimesInZone, ::testing::ValuesIn(testing::kFarOffZones),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FinderOverFake, AYearBefore1900GivesTheTimeValueZeroButTheRawTimeUnchanged) {
     // 1850-06-01: 249 years after 1601, well inside the file-time range.

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <vector>
 
 namespace taxlink {
 namespace {
@@ -127,9 +130,12 @@ TEST_F(TreeCourse, ANetworkShareEndsTheRecursion) {
     EXPECT_EQ(Made(), (std::vector<std::string>{"\\\\srv\\share"}));
 }
 
+// Inputs at the edges of the split: each must end, with what it returned and made.
 struct EndCase {
     const char* name;
     const char* path;
+    bool created;
+    std::vector<std::string> made; // the folder creations asked for, in order
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) {
@@ -138,17 +144,28 @@ void PrintTo(const EndCase& c, std::ostream* os) {
 
 class TreeInputsThatMustEnd : public TreeCourse, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(TreeInputsThatMustEnd, EndWithoutEndlessRecursion) {
-    CreateFolderTree(GetParam().path, fs);
-    EXPECT_LT(fs.calls.size(), 20u);
+TEST_P(TreeInputsThatMustEnd, EndWithTheResultOfTheirLastCreation) {
+    fs.entries["a"] = kAttributeDirectory;
+    EXPECT_EQ(CreateFolderTree(GetParam().path, fs), GetParam().created);
+    EXPECT_EQ(Made(), GetParam().made);
+    EXPECT_EQ(fs.openSearches, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TreeInputsThatMustEnd,
-    ::testing::Values(EndCase{"Empty", ""}, EndCase{"Backslash", "\\"}, EndCase{"Slash", "/"},
-                      EndCase{"DoubleSlash", "a//b"}, EndCase{"SlashRun", "C:\\a///"},
-                      EndCase{"TwoBackslashes", "\\\\"}, EndCase{"DriveOnly", "C:"},
-                      EndCase{"DriveTwoSlashes", "C://x"}, EndCase{"MixedRun", "a\\/\\/b"}),
+    ::testing::Values(
+        EndCase{"Empty", "", false, {""}}, EndCase{"Backslash", "\\", false, {"\\"}},
+        EndCase{"Slash", "/", false, {"/"}}, EndCase{"DoubleSlash", "a//b", true, {"a//b"}},
+        EndCase{"SlashRun", "C:\\a///", true, {"C:\\a", "C:\\a///"}},
+        EndCase{"TwoBackslashes", "\\\\", false, {"\\\\"}},
+        EndCase{"DriveOnly", "C:", false, {"C:"}},
+        EndCase{"DriveTwoSlashes", "C://x", true, {"C:/", "C://x"}},
+        EndCase{"MixedRun", "a\\/\\/b", true, {"a\\/\\/b"}},
+        EndCase{"MissingParentBehindARun", "b\\\\c", true, {"b", "b\\\\c"}},
+        EndCase{"NetworkServerOnly", "\\\\srv\\", false, {"\\\\srv\\"}},
+        EndCase{"NetworkRunAfterServer", "\\\\srv\\\\x", false, {"\\\\srv\\", "\\\\srv\\\\x"}},
+        // A lead byte before the last backslash takes it as its second byte: no separator.
+        EndCase{"LeadByteBeforeTheEnd", "a\\\x95\\", true, {"a\\\x95\\"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- The real file system, in a temporary folder.
@@ -219,6 +236,84 @@ TEST_F(FoldersOnDisk, APathOf259BytesEndsAndReportsWhatHappened) {
     // Linux takes it; Windows refuses a folder path that long. Either way the result says so.
     EXPECT_EQ(made, testing::IsFolder(path));
 }
+
+// Folders whose paths pass the 260 bytes of a split or whose names pass a part's 255: every level
+// the file system takes is made, from the top down, and the first it refuses ends the course.
+struct LongTreeCase {
+    const char* name;
+    std::size_t baseLength;          // an existing folder of this many bytes
+    std::vector<std::size_t> levels; // the name lengths of the levels below it
+};
+
+void PrintTo(const LongTreeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongFolderTrees : public FoldersOnDisk, public ::testing::WithParamInterface<LongTreeCase> {
+  protected:
+    // A folder of exactly `length` bytes under the temporary folder.
+    std::string MakeBase(std::size_t length) {
+        std::string base = folder.Path();
+        while (base.size() + 1 + 200 < length) {
+            base += testing::kSeparator + std::string(200, 'b');
+            testing::MakeFolderOrFail(base);
+        }
+        base += testing::kSeparator;
+        base += std::string(length - base.size(), 'c');
+        testing::MakeFolderOrFail(base);
+        return base;
+    }
+};
+
+TEST_P(LongFolderTrees, MakeEveryLevelTheFileSystemTakes) {
+    const std::string base = MakeBase(GetParam().baseLength);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_EQ(base.size(), GetParam().baseLength);
+    std::vector<std::string> levels;
+    std::string path = base;
+    char letter = 'k';
+    for (const std::size_t length : GetParam().levels) {
+        path += testing::kSeparator + std::string(length, letter++);
+        levels.push_back(path);
+    }
+
+    const bool created = CreateFolderTree(path.c_str());
+    // The levels made are the top ones: none below one that is missing.
+    std::size_t made = 0;
+    while (made < levels.size() && testing::IsFolder(levels[made]))
+        ++made;
+    for (std::size_t i = made; i < levels.size(); ++i)
+        EXPECT_FALSE(testing::Exists(levels[i])) << "level " << i;
+    EXPECT_EQ(created, made == levels.size());
+#if !defined(_WIN32)
+    // Linux takes paths of any length here and names of up to 255 bytes.
+    std::size_t takes = 0;
+    while (takes < levels.size() && GetParam().levels[takes] <= 255)
+        ++takes;
+    EXPECT_EQ(made, takes);
+#endif
+
+    if (created) {
+        // Again, with the parents there: the folder itself exists, so nothing is made.
+        EXPECT_FALSE(CreateFolderTree(path.c_str()));
+        // With the last level gone: it is made again under parents the finder cannot root.
+        ASSERT_TRUE(std::filesystem::remove(levels.back()));
+        EXPECT_TRUE(CreateFolderTree(path.c_str()));
+        EXPECT_TRUE(testing::IsFolder(path));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongFolderTrees,
+                         ::testing::Values(
+                             // The log root under documents folders of 249 to 259 bytes.
+                             LongTreeCase{"LogRootUnder249", 249, {5, 9}},
+                             LongTreeCase{"LogRootUnder255", 255, {5, 9}},
+                             LongTreeCase{"LogRootUnder259", 259, {5, 9}},
+                             LongTreeCase{"DeepUnderAShortFolder", 40, {100, 100, 100, 100}},
+                             LongTreeCase{"ANameOf255", 40, {255, 3}},
+                             LongTreeCase{"ANameOf256StopsThere", 40, {10, 256, 3}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 #if defined(_WIN32)
 TEST_F(FoldersOnDisk, CreateFolderTreeForTheMixedSeparatorPath) {

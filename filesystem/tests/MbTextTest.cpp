@@ -111,10 +111,26 @@ TEST(CopyBounded, LeavesOutADoubleByteCharacterThatDoesNotFitWhole) {
     EXPECT_EQ(target[3], 'X');
 }
 
-TEST(CopyBounded, StopsAtAnEmbeddedTerminator) {
-    char target[4] = {'X', 'X', 'X', 'X'};
-    EXPECT_EQ(CopyBounded(target, std::string("a\0b", 3), 3, kCp932), 1u);
-    EXPECT_EQ(std::string(target, 3), std::string("a\0\0", 3));
+// The copy ends where the text ends: at a zero byte, also one a lead byte would take as its
+// second byte, which leaves that lead byte out with it.
+TEST(CopyBounded, StopsAtTheTerminator) {
+    const struct {
+        const char* name;
+        std::string source;
+        std::string copied;
+    } cases[] = {
+        {"EmbeddedTerminator", std::string("a\0b", 3), "a"},
+        {"TerminatorAfterALeadByte", std::string("\x81\0ab", 4), ""},
+        {"TerminatorAfterACharacter", std::string("\x95\x5C\0ab", 5), "\x95\x5C"},
+        {"LeadByteAtTheEnd", "a\x81", "a\x81"}, // a character of its own, as the walks have it
+    };
+    for (const auto& c : cases) {
+        char target[6] = {'X', 'X', 'X', 'X', 'X', 'X'};
+        EXPECT_EQ(CopyBounded(target, c.source, 5, kCp932), c.copied.size()) << c.name;
+        EXPECT_EQ(std::string(target, 5), c.copied + std::string(5 - c.copied.size(), '\0'))
+            << c.name;
+        EXPECT_EQ(target[5], 'X') << c.name;
+    }
 }
 
 TEST(CompareBounded, ComparesOnlyTheFirstBytes) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -73,6 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x95\x5C.txt"},
         SplitCase{"TrailByteFolder", "C:\\\x95\x5C\\sub", "C:", "", "\\\x95\x5C\\", "sub", "",
                   "C:\\\x95\x5C\\", "sub"},
+        // The second byte decides: a lead byte before a colon still makes a drive.
+        SplitCase{"LeadByteBeforeColon", "\x95:\\x.y", "\x95:", "", "\\", "x", ".y", "\x95:\\",
+                  "x.y"},
         SplitCase{"NetworkTrailByteServer", "\\\\\x95\x5C\\share\\x", "\\\\\x95\x5C", "\x95\x5C",
                   "\\share\\", "x", "", "\\\\\x95\x5C\\share\\", "x"},
         SplitCase{"Empty", "", "", "", "", "", "", "", ""}),
@@ -114,6 +118,46 @@ TEST(ISplitPath, APathLongerThan260BytesIsSplitAsItsFirst260) {
     EXPECT_EQ(std::string(split.dir), folder.substr(2));
     EXPECT_EQ(std::string(split.fname), std::string(260 - folder.size(), 'n'));
     EXPECT_STREQ(split.ext, "");
+}
+
+// Each part holds at most 255 bytes: one byte more in any of them empties the whole split.
+TEST(ISplitPath, EachPartTakesAtMost255Bytes) {
+    const struct {
+        const char* part;
+        std::string path;
+        bool fits;
+    } cases[] = {
+        {"folder", "\\" + std::string(253, 'd') + "\\x", true},
+        {"folder", "\\" + std::string(254, 'd') + "\\x", false},
+        {"name", "C:\\" + std::string(255, 'n') + ".e", true},
+        {"name", "C:\\" + std::string(256, 'n') + ".e", false},
+        {"extension", "C:\\n." + std::string(254, 'e'), true},
+        {"extension", "C:\\n." + std::string(255, 'e'), false},
+    };
+    for (const auto& c : cases) {
+        const ISplitPath split(c.path.c_str(), PathStyle::Windows, kCp932);
+        const std::size_t longest =
+            std::max({std::strlen(split.dir), std::strlen(split.fname), std::strlen(split.ext)});
+        EXPECT_EQ(std::strlen(split.fileName) + std::strlen(split.folderPath) > 0, c.fits)
+            << c.part << " of " << c.path.size() << " bytes";
+        if (c.fits) {
+            EXPECT_EQ(longest, 255u) << c.part;
+        }
+    }
+}
+
+TEST(SplitWholePath, TakesPathsAndPartsOfAnyLength) {
+    const std::string folder = "\\\\srv\\" + std::string(300, 's') + "\\";
+    const std::string path = folder + std::string(300, 'n') + ".ext";
+    PathSplit split;
+    ASSERT_TRUE(SplitWholePath(path, split, PathStyle::Windows, kCp932, path.size()));
+    EXPECT_EQ(split.drive, "\\\\srv");
+    EXPECT_EQ(split.server, "srv");
+    EXPECT_EQ(split.dir, folder.substr(5));
+    EXPECT_EQ(split.fname, std::string(300, 'n'));
+    EXPECT_EQ(split.ext, ".ext");
+    EXPECT_FALSE(SplitWholePath(path, split, PathStyle::Windows, kCp932));
+    EXPECT_EQ(split.dir, "");
 }
 
 TEST(ISplitPath, AFolderPartTooLongForItsBufferEmptiesTheWholeSplit) {

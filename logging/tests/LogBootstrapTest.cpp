@@ -4,6 +4,7 @@
 #include "filesystem/Folders.h"
 #include "logging/LogProperties.h"
 #include "platform/Native.h"
+#include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -119,12 +120,7 @@ class ModuleAt final : public LogPlatformApi {
     std::string path_;
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testing::ReadFile;
 
 std::string Today() {
     IDate today(0);

@@ -1,5 +1,7 @@
 // The logging platform's whole-file operations on the real file system.
 #include "platform/LogPlatform.h"
+#include "platform/Native.h"
+#include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testing::ReadFile;
 
 std::size_t EntriesIn(const fs::path& folder) {
     return static_cast<std::size_t>(

@@ -150,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
             "LineBreaks", "X\nlog4j.rootLogger=OFF\n",
             "/r/X\\nlog4j.rootLogger=OFF\\n/X\\nlog4j.rootLogger=OFF\\n.1.0.0Log_20240115.txt"},
         NameCase{"CarriageReturn", "A\rB", "/r/A\\rB/A\\rB.1.0.0Log_20240115.txt"},
-        NameCase{"Backslash", "Tax\\Link", "/r/Tax\\\\Link/Tax\\\\Link.1.0.0Log_20240115.txt"}),
+        NameCase{"Backslash", "Tax\\Link", "/r/Tax\\\\Link/Tax\\\\Link.1.0.0Log_20240115.txt"},
+        // A stray lead byte takes no line break into a character with it.
+        NameCase{"LineBreakAfterAStrayLeadByte", "\xEF\nX",
+                 "/r/\xEF\\nX/\xEF\\nX.1.0.0Log_20240115.txt"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -1,16 +1,19 @@
 #include "platform/Unix/DirectorySearch.h"
 
 #include "platform/Unix/FileTimes.h"
+#include "platform/Unix/FullPath.h"
 #include "platform/Unix/LastError.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace taxlink::posix {
 
@@ -92,6 +95,25 @@ std::uint32_t MissingNameError(int error, const std::string& folder) {
                                                                          : kErrorPathNotFound;
 }
 
+// The pattern with the current folder applied and its "." and ".." components resolved by
+// text, as the search root is formed.
+bool ResolvePattern(const char* pattern, std::string& resolved) {
+    std::string current;
+    if (pattern[0] != '/') {
+        char buffer[PATH_MAX];
+        if (!getcwd(buffer, sizeof buffer)) {
+            SetThreadError(errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno));
+            return false;
+        }
+        current = buffer;
+    }
+    if (!LexicalFullPath(pattern, current, std::string::npos, resolved)) {
+        SetThreadError(kErrorFilenameTooLong);
+        return false;
+    }
+    return true;
+}
+
 bool NextMatch(DirectorySearch& search, FindRecord& record) {
     const auto matches = [&](const char* name) {
         return search.pattern == "*.*" || MatchesWildcards(search.pattern, name, search.widths);
@@ -164,11 +186,14 @@ bool MatchesWildcards(std::string_view pattern, std::string_view name,
 
 SearchHandle FindFirstEntry(const char* pattern, FindRecord& record,
                             const CharacterWidths& widths) {
-    const std::string_view text(pattern);
-    if (text.empty()) {
+    if (pattern[0] == '\0') {
         SetThreadError(kErrorPathNotFound);
         return nullptr;
     }
+    std::string resolved;
+    if (!ResolvePattern(pattern, resolved))
+        return nullptr;
+    const std::string_view text(resolved);
     const std::size_t slash = text.rfind('/');
     const std::string folder = slash == text.npos ? std::string(".")
                                : slash == 0       ? std::string("/")
@@ -185,7 +210,7 @@ SearchHandle FindFirstEntry(const char* pattern, FindRecord& record,
         return nullptr;
     }
     if (!HasWildcards(name)) {
-        if (!FillStatus(AT_FDCWD, pattern, record)) {
+        if (!FillStatus(AT_FDCWD, resolved.c_str(), record)) {
             SetThreadError(MissingNameError(errno, folder));
             delete search;
             return nullptr;
@@ -218,9 +243,15 @@ void CompleteEntry(SearchHandle handle, FindRecord& record) {
     auto* search = reinterpret_cast<DirectorySearch*>(handle);
     if (!record.statusPending)
         return;
-    // An entry removed since it was listed keeps no attributes and no times.
-    if (!search || !search->dir || !FillStatus(dirfd(search->dir), record.name, record)) {
-        record.attributes = 0;
+    // What the listing already told stays the answer. An entry removed since it was listed, or
+    // replaced by one of another kind, is no longer the one listed: it keeps the listed bits and
+    // gets no further attributes and no times.
+    const std::uint32_t known = record.knownAttributes;
+    const std::uint32_t listed = record.attributes & known;
+    if (!search || !search->dir || !FillStatus(dirfd(search->dir), record.name, record) ||
+        (record.attributes & known) != listed) {
+        record.attributes = listed;
+        record.creationTime = record.lastAccessTime = record.lastWriteTime = FileTime{0, 0};
         record.statusPending = false;
     }
 }

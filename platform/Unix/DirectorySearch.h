@@ -1,8 +1,13 @@
-// Directory search on Linux with the semantics of the Windows find functions: the last
-// component of the pattern is matched with the '*' and '?' wildcards ("*.*" matching every
-// name), a name without wildcards finds that one entry, and "." and ".." come first as folders,
-// except at the root, as Windows lists them. Names are compared byte for byte, as the Linux file
-// system tells them apart.
+// Directory search on Linux in the manner of the Windows find functions: the last component of
+// the pattern is matched with the '*' and '?' wildcards, "*.*" matching every name, and a name
+// without wildcards finds that one entry. The pattern's "." and ".." components are resolved by
+// text first, as Windows resolves them, so that the folder listed is the one the search root names
+// even across a link (a pattern ending in "." or ".." finds the folder it names, by that folder's
+// name). "." and ".." come first as folders, except at the root. Names are compared byte for
+// byte, as the Linux file system tells them apart. Windows' DOS wildcard rules are not followed:
+// a dot in the pattern matches only a dot, so "*." finds only the names that end in one (the dot
+// entries among them), not the names without an extension; "<", ">" and '"' are plain characters,
+// and there are no short names to match.
 #pragma once
 
 #include "platform/CodePage.h"

@@ -1,5 +1,7 @@
 #include "platform/Unix/FileTimes.h"
 
+#include "calendar/CivilFromDays.h"
+
 namespace taxlink::posix {
 
 namespace {
@@ -9,21 +11,9 @@ constexpr std::int64_t kLastTimeValue = 32535215999; // 3000-12-31 23:59:59 UTC
 // 1601-01-01 was a Monday.
 constexpr int kWeekdayOf1601 = 1;
 
-// Days since 1601-01-01 to a Gregorian date. The calendar repeats every 400 years (146097
-// days), and 1601 starts such a cycle just after a leap day, so years are counted from March.
-void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
-    // Shift to days since 1600-03-01, the start of a 400-year cycle counted from March.
-    const std::int64_t shifted = days + 306;
-    const std::int64_t era = shifted / 146097;
-    const std::int64_t dayOfEra = shifted - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-    day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-    month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-    year = static_cast<int>(1600 + era * 400 + yearOfEra + (month <= 2 ? 1 : 0));
-}
+// Days from 0000-03-01 to 1601-01-01. A file time below 2^63 ticks is fewer than 10675200
+// days after 1601, well inside what the conversion takes.
+constexpr std::uint32_t kMarchDaysBefore1601 = 584694;
 
 } // namespace
 
@@ -56,13 +46,13 @@ bool FileTimeToFields(const FileTime& time, TimeFields& fields) {
         return false;
     const auto days = static_cast<std::int64_t>(ticks / kTicksPerDay);
     const auto rest = static_cast<std::int64_t>(ticks % kTicksPerDay);
-    int year = 0, month = 0, day = 0;
-    CivilFromDays(days, year, month, day);
+    const civil::Date date =
+        civil::FromMarchDays(static_cast<std::uint32_t>(days) + kMarchDaysBefore1601);
     const std::int64_t seconds = rest / kTicksPerSecond;
-    fields.year = static_cast<std::uint16_t>(year);
-    fields.month = static_cast<std::uint16_t>(month);
+    fields.year = static_cast<std::uint16_t>(date.year);
+    fields.month = static_cast<std::uint16_t>(date.month);
     fields.dayOfWeek = static_cast<std::uint16_t>((days + kWeekdayOf1601) % 7);
-    fields.day = static_cast<std::uint16_t>(day);
+    fields.day = static_cast<std::uint16_t>(date.day);
     fields.hour = static_cast<std::uint16_t>(seconds / 3600);
     fields.minute = static_cast<std::uint16_t>(seconds / 60 % 60);
     fields.second = static_cast<std::uint16_t>(seconds % 60);

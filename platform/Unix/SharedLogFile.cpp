@@ -1,4 +1,5 @@
 #include "platform/SharedLogFile.h"
+#include "platform/Native.h"
 
 #include <cerrno>
 #include <climits>

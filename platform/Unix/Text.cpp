@@ -15,8 +15,6 @@ namespace taxlink::posix {
 
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
-
 class Converter {
   public:
     Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}

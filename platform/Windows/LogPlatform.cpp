@@ -1,4 +1,5 @@
 #include "platform/LogPlatform.h"
+#include "platform/Native.h"
 
 #include <clocale>
 #include <cstdio>

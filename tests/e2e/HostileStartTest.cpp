@@ -2,6 +2,7 @@
 // a command line at the platform's length limit, bytes the code page has no character for.
 // Whatever it meets, the program finishes, the engine runs and its exit code stands.
 #include "ChildProcess.h"
+#include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@ namespace taxlink::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class HostileStart : public ::testing::Test {
   protected:

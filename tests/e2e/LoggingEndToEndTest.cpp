@@ -1,6 +1,7 @@
 // The logging bootstrap of the built program, with the sample engine's one INFO record as
 // the witness that log4cxx was configured for the whole process.
 #include "ChildProcess.h"
+#include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,6 @@ namespace taxlink::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Today's date as the log file names it; the day before too, for a run across midnight.
 std::vector<std::string> RecentDates() {
@@ -125,13 +119,13 @@ class LoggingEndToEnd : public ::testing::Test {
         Environment env = {{"HOME", folder_.string()},
                            {"XDG_CONFIG_HOME", (folder_ / ".config").string()},
                            {"LC_ALL", "C.UTF-8"}};
-        for (const auto& [name, value] : environment) {
+        for (const auto& entry : environment) {
             const auto same = std::find_if(env.begin(), env.end(),
-                                           [&](const auto& e) { return e.first == name; });
+                                           [&](const auto& e) { return e.first == entry.first; });
             if (same != env.end())
-                same->second = value;
+                same->second = entry.second;
             else
-                env.emplace_back(name, value);
+                env.push_back(entry);
         }
         std::vector<std::string> arguments{programFolder + "/" + module, mark};
         if (!extra.empty())
@@ -174,6 +168,27 @@ class LoggingEndToEnd : public ::testing::Test {
             << "XDG_DOCUMENTS_DIR=\"" << folder << "\"\n";
 #endif
         documents_ = fs::u8path(folder);
+    }
+
+    // `count` starts released at the same moment, start i marked "--mark=<tag><i>e".
+    std::vector<ChildResult> StartAtOnce(int count, const std::string& tag) const {
+        std::vector<std::thread> starts;
+        std::vector<ChildResult> results(static_cast<std::size_t>(count));
+        std::atomic<bool> go{false};
+        for (int i = 0; i < count; ++i)
+            starts.emplace_back([&, i] {
+                while (!go)
+                    std::this_thread::yield();
+                results[static_cast<std::size_t>(i)] = Start(Mark(tag, i));
+            });
+        go = true;
+        for (auto& start : starts)
+            start.join();
+        return results;
+    }
+
+    static std::string Mark(const std::string& tag, int i) {
+        return "--mark=" + tag + std::to_string(i) + "e";
     }
 
     std::string id_;
@@ -473,22 +488,11 @@ TEST_F(LoggingEndToEnd, StartsAtOnceAllReachTheLogFile) {
 #else
     constexpr int kStarts = 50;
 #endif
-    std::vector<std::thread> starts;
-    std::vector<ChildResult> results(kStarts);
-    std::atomic<bool> go{false};
-    for (int i = 0; i < kStarts; ++i)
-        starts.emplace_back([&, i] {
-            while (!go)
-                std::this_thread::yield();
-            results[i] = Start("--mark=s" + std::to_string(i) + "e");
-        });
-    go = true;
-    for (auto& start : starts)
-        start.join();
+    const std::vector<ChildResult> results = StartAtOnce(kStarts, "s");
     const std::string log = ReadFile(LogFile(module_));
     for (int i = 0; i < kStarts; ++i) {
         EXPECT_TRUE(results[i].finished) << i;
-        EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=s" + std::to_string(i) + "e")))
+        EXPECT_TRUE(std::regex_search(log, RecordOf(Mark("s", i))))
             << "start " << i << " " << results[i].errorOutput;
         EXPECT_EQ(results[i].errorOutput.find("log4cxx:"), std::string::npos)
             << results[i].errorOutput;
@@ -540,18 +544,7 @@ TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
         std::ofstream(backup, std::ios::binary) << "an older backup\r\n";
     }
 
-    std::vector<std::thread> starts;
-    std::vector<ChildResult> results(kStarts);
-    std::atomic<bool> go{false};
-    for (int i = 0; i < kStarts; ++i)
-        starts.emplace_back([&, i] {
-            while (!go)
-                std::this_thread::yield();
-            results[i] = Start("--mark=r" + std::to_string(i) + "e");
-        });
-    go = true;
-    for (auto& start : starts)
-        start.join();
+    const std::vector<ChildResult> results = StartAtOnce(kStarts, "r");
 
     const std::string current = ReadFile(day);
     const std::string previous = ReadFile(backup);
@@ -560,7 +553,7 @@ TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
     for (int i = 0; i < kStarts; ++i) {
         EXPECT_TRUE(results[i].finished) << i;
         EXPECT_EQ(results[i].exitCode, 0) << i;
-        const std::size_t found = Count(both, "--mark=r" + std::to_string(i) + "e showCode=");
+        const std::size_t found = Count(both, Mark("r", i) + " showCode=");
         EXPECT_EQ(found, 1u) << "start " << i << " " << results[i].errorOutput;
         kept += found == 1;
     }

@@ -13,6 +13,8 @@
 #include <map>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace taxlink {
 namespace {
@@ -245,6 +247,58 @@ TEST(DirectorySearch, AnEntryRemovedBeforeItsStatusIsReadHasNone) {
     FileTime time{1, 1};
     EXPECT_TRUE(finder.WriteFileTime(&time));
     EXPECT_EQ(ToTicks(time), 0u);
+}
+
+// The root is formed by text, so ".." after a link goes back to the link's folder: the listing
+// must be of that folder too, or the entries' paths name files that are not there.
+TEST(DirectorySearch, TheFolderListedIsTheOneTheRootNames) {
+    const testing::TempFolder folder;
+    testing::MakeFolderOrFail(folder / "A");
+    testing::MakeFolderOrFail(folder / "B");
+    testing::MakeFolderOrFail(folder / "B/real");
+    testing::WriteFile(folder / "A/in-a.txt");
+    testing::WriteFile(folder / "B/in-b.txt");
+    ASSERT_EQ(symlink((folder / "B/real").c_str(), (folder / "A/link").c_str()), 0);
+    for (const std::string& pattern : {folder / "A/link/../*.txt", folder / "A/link/../in-a.txt"}) {
+        IFileFind finder;
+        ASSERT_TRUE(finder.StartSearch(pattern.c_str())) << pattern;
+        EXPECT_EQ(finder.SearchRoot().Str(), folder / "A") << pattern;
+        std::vector<std::string> names;
+        bool more = true;
+        while (more) {
+            more = finder.Advance();
+            names.push_back(finder.EntryName().Str());
+            EXPECT_TRUE(testing::Exists(finder.EntryPath().Str())) << finder.EntryPath().Str();
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"in-a.txt"}) << pattern;
+    }
+}
+
+// Once an entry has answered whether it is a folder, it keeps that answer, whatever happens to it
+// on the disk before its status is read.
+TEST(DirectorySearch, AListedEntryGivesOneAnswerWhateverHappensToItLater) {
+    const struct {
+        const char* name;
+        bool replaceByFile;
+    } cases[] = {{"removed", false}, {"replaced by a file", true}};
+    for (const auto& c : cases) {
+        const testing::TempFolder folder;
+        testing::MakeFolderOrFail(folder / "d");
+        IFileFind finder;
+        ASSERT_TRUE(finder.StartSearch((folder / "d*").c_str()));
+        EXPECT_FALSE(finder.Advance());
+        ASSERT_EQ(finder.EntryName().Str(), "d");
+        const bool before = finder.HasAttributes(kAttributeDirectory);
+        ASSERT_EQ(rmdir((folder / "d").c_str()), 0);
+        if (c.replaceByFile)
+            testing::WriteFile(folder / "d");
+        TimeValue time = 7;
+        EXPECT_TRUE(finder.WriteTimeValue(time)) << c.name;
+        EXPECT_TRUE(before) << c.name;
+        EXPECT_EQ(finder.HasAttributes(kAttributeDirectory), before) << c.name;
+        EXPECT_FALSE(finder.HasAttributes(kAttributeArchive)) << c.name;
+        EXPECT_EQ(finder.HasAttributes(kAttributeDirectory), before) << c.name;
+    }
 }
 
 TEST(DirectorySearch, ErrorCodesAsWindowsGivesThem) {

@@ -9,6 +9,9 @@
 #include <stdlib.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 namespace taxlink {
@@ -33,6 +36,7 @@ const char* const kInputs[] = {
     "\x8A\xBF\x8E\x9A\\\x95\x5C\x8E\xA6.txt", // 漢字\表示.txt
     "\x95\\",                                 // a lead byte whose trail byte is a backslash
     "\x81\x40\\\x81\x40.\x81\x40",
+    "\x95:\\x.y", // a lead byte before the colon: the second byte still makes the drive
     "",
 };
 
@@ -64,6 +68,39 @@ TEST_P(AgainstTheRuntime, TheWalksAgreeWithMbschrAndMbsrchr) {
         EXPECT_EQ(FindLastChar(GetParam(), ch), last ? last - text : -1) << ch;
     }
     EXPECT_EQ(CharCount(GetParam()), _mbslen(text));
+}
+
+TEST_P(AgainstTheRuntime, TheBoundedCopyAgreesWithMbsnbcpy) {
+    for (const std::size_t count : {0u, 1u, 2u, 3u, 5u, 8u, 40u}) {
+        unsigned char theirs[48];
+        char ours[48];
+        std::fill(std::begin(theirs), std::end(theirs), 'X');
+        std::fill(std::begin(ours), std::end(ours), 'X');
+        _mbsnbcpy(theirs, reinterpret_cast<const unsigned char*>(GetParam()), count);
+        CopyBounded(ours, GetParam(), count);
+        // Up to the terminator the runtime writes, and our zero fill, the bytes agree.
+        const std::size_t theirsLength = strnlen(reinterpret_cast<char*>(theirs), count);
+        EXPECT_EQ(std::string(ours, strnlen(ours, count)),
+                  std::string(reinterpret_cast<char*>(theirs), theirsLength))
+            << count;
+    }
+}
+
+// A terminator where a lead byte wants its second byte: the runtime's copy stops there.
+TEST(AgainstTheRuntimeOnCutText, TheBoundedCopyStopsAtTheTerminatorAsMbsnbcpyDoes) {
+    if (GetACP() != 932)
+        GTEST_SKIP() << "the ANSI code page is not 932";
+    const std::string sources[] = {std::string("\x81\0ab", 4), std::string("\x95\x5C\x81\0x", 5)};
+    for (const std::string& source : sources) {
+        unsigned char theirs[8];
+        char ours[8];
+        std::fill(std::begin(theirs), std::end(theirs), 'X');
+        std::fill(std::begin(ours), std::end(ours), 'X');
+        _mbsnbcpy(theirs, reinterpret_cast<const unsigned char*>(source.data()), 6);
+        CopyBounded(ours, source, 6);
+        EXPECT_EQ(std::string(ours, 6), std::string(reinterpret_cast<char*>(theirs), 6))
+            << source.size();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePage932, AgainstTheRuntime, ::testing::ValuesIn(kInputs),
