@@ -16,8 +16,11 @@ else()
             PRE_EXCLUDE_REGEXES "."
             DESTINATION .)
     # DT_RPATH rather than RUNPATH: it also serves log4cxx's own search for the APR libraries.
+    # The build folder's copies get the same path: left to itself CMake pads their RPATH with
+    # empty entries for the install to rewrite, and an empty entry is the working folder.
     foreach(target TaxLink AppRunEngine)
-        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN"
+                                                   BUILD_WITH_INSTALL_RPATH ON)
         target_link_options(${target} PRIVATE LINKER:--disable-new-dtags)
     endforeach()
 endif()

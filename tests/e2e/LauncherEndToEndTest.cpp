@@ -366,6 +366,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileUserDirs,
                                                         }}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The libraries the program links against come from its own folder or the system's, never from
+// the folder it is started in: a damaged library planted there under each of their names would
+// stop the start inside the loader.
+TEST_F(LauncherEndToEnd, LibrariesPlantedInTheWorkingFolderAreNotLoaded) {
+    const fs::path planted = folder_ / "work";
+    fs::create_directories(planted);
+    for (const char* name : {"liblog4cxx.so.15", "libstdc++.so.6", "libexpat.so.1", "libc.so.6"})
+        std::ofstream(planted / name) << "not a library";
+    const std::string script =
+        "cd '" + planted.string() + "' && exec '" + Program() + "' --exit-code=6";
+    const ChildResult result = RunWithArguments({"/bin/sh", "-c", script}, WithRecord(kUtf8));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 6) << result.errorOutput;
+}
+
 // Without /proc the program's folder cannot be known: a library planted in the current folder
 // must not be loaded. The program runs in a mount namespace of its own with /proc masked.
 TEST_F(LauncherEndToEnd, WithProcMaskedALibraryInTheCurrentFolderIsNotLoaded) {
