@@ -6,10 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+echo "== set-up done at ${SECONDS}s"
 # log4cxx for Windows, cross-built from Debian's sources once per architecture and reused while
 # it is there.
 scripts/windows-deps/build-log4cxx.sh "$PWD/build/windows-deps/prefix"
 scripts/windows-deps/build-log4cxx.sh --arch=i686 "$PWD/build/windows-deps/prefix-x86"
+echo "== log4cxx for Windows done at ${SECONDS}s"
 
 # The presets in the order they run; each is a configure, build and test preset of that name.
 presets=(
@@ -37,5 +39,6 @@ for preset in "${presets[@]}"; do
     cmake --build --preset "$preset"
     echo "== $preset: test"
     ctest --preset "$preset" || status=1
+    echo "== $preset: done at ${SECONDS}s"
 done
 exit $status
