@@ -1,18 +1,17 @@
 #include "engine/AppRunEngine.h"
 
 #include "contract/AppRunContract.h"
+#include "engine/InProcessServer.h"
 #include "platform/CommandLine.h"
 #include "platform/WideText.h"
 
 #include <log4cxx/logger.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace taxlink::engine {
 
@@ -93,29 +92,8 @@ std::size_t BstrLength(Bstr text) {
     return bytes / sizeof(char16_t);
 }
 
-class AppRun final : public IAppRun {
+class AppRun final : public CountedObject<AppRun, IAppRun, kIidIAppRun> {
   public:
-    HResult TAXLINK_COMCALL QueryInterface(const Guid& iid, void** object) override {
-        if (!object)
-            return kEPointer;
-        if (iid == kIidIUnknown || iid == kIidIAppRun) {
-            *object = static_cast<IAppRun*>(this);
-            AddRef();
-            return kSOk;
-        }
-        *object = nullptr;
-        return kENoInterface;
-    }
-
-    std::uint32_t TAXLINK_COMCALL AddRef() override { return ++references_; }
-
-    std::uint32_t TAXLINK_COMCALL Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     std::int32_t TAXLINK_COMCALL Run(Bstr commandLine, std::int32_t showCode) override {
         const std::size_t units = BstrLength(commandLine);
         const std::string line = Utf16ToUtf8(commandLine, units);
@@ -128,48 +106,9 @@ class AppRun final : public IAppRun {
         WriteRecord(record);
         return RequestedExitCode(line);
     }
-
-  private:
-    ~AppRun() = default;
-    std::atomic<std::uint32_t> references_{0};
 };
 
-// The class object lives as long as the library; it counts no references.
-class AppRunFactory final : public ComClassFactory {
-  public:
-    HResult TAXLINK_COMCALL QueryInterface(const Guid& iid, void** object) override {
-        if (!object)
-            return kEPointer;
-        if (iid == kIidIUnknown || iid == kIidIClassFactory) {
-            *object = static_cast<ComClassFactory*>(this);
-            return kSOk;
-        }
-        *object = nullptr;
-        return kENoInterface;
-    }
-    std::uint32_t TAXLINK_COMCALL AddRef() override { return 2; }
-    std::uint32_t TAXLINK_COMCALL Release() override { return 1; }
-
-    HResult TAXLINK_COMCALL CreateInstance(ComUnknown* outer, const Guid& iid,
-                                           void** object) override {
-        if (!object)
-            return kEPointer;
-        *object = nullptr;
-        if (outer)
-            return kClassENoAggregation;
-        auto* engine = new (std::nothrow) AppRun;
-        if (!engine)
-            return kEOutOfMemory;
-        engine->AddRef();
-        const HResult hr = engine->QueryInterface(iid, object);
-        engine->Release();
-        return hr;
-    }
-
-    HResult TAXLINK_COMCALL LockServer(std::int32_t) override { return kSOk; }
-};
-
-AppRunFactory factory;
+ClassFactory<AppRun> factory;
 
 } // namespace
 

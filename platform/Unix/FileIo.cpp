@@ -20,9 +20,11 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t maxBytes) {
+std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t maxBytes,
+                                                FollowLinks links) {
     // Non-blocking: opening a FIFO would otherwise wait for a writer.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                                          (links == FollowLinks::No ? O_NOFOLLOW : 0));
     if (fd < 0)
         return std::nullopt;
     std::optional<std::string> content;

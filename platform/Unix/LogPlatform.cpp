@@ -80,28 +80,10 @@ class PosixLogPlatform final : public LogPlatformApi {
     }
 
     bool FileHolds(const char* path, std::string_view content) override {
-        // Non-blocking, so that a FIFO planted at the name cannot hold the start up.
-        const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        struct stat status;
-        bool same = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                    static_cast<std::size_t>(status.st_size) == content.size();
-        if (same) {
-            std::string held(content.size() + 1, '\0'); // one more, to see a file that grew
-            std::size_t got = 0;
-            while (got < held.size()) {
-                const ssize_t n = read(fd, held.data() + got, held.size() - got);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                got += static_cast<std::size_t>(n);
-            }
-            same = got == content.size() && std::string_view(held.data(), got) == content;
-        }
-        close(fd);
-        return same;
+        // A link at the name is not followed: the file is then replaced, never written through.
+        const std::optional<std::string> held =
+            ReadSmallRegularFile(path, content.size(), FollowLinks::No);
+        return held && *held == content;
     }
 
     bool ReplaceFileContent(const char* path, std::string_view content) override {

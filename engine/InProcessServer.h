@@ -1,0 +1,83 @@
+// The parts every sample in-process server repeats: an object counted by its references that
+// serves one interface besides IUnknown, and a class object that makes such objects. Its life
+// is the library's, so it counts no references.
+#pragma once
+
+#include "platform/Com.h"
+#include "platform/HResult.h"
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+namespace taxlink::engine {
+
+// `Derived` implements `Interface` (whose identity is `kInterfaceId`); this base answers for
+// IUnknown and that interface and deletes the object with its last reference.
+template <class Derived, class Interface, const Guid& kInterfaceId>
+class CountedObject : public Interface {
+  public:
+    HResult TAXLINK_COMCALL QueryInterface(const Guid& iid, void** object) override {
+        if (!object)
+            return kEPointer;
+        if (iid == kIidIUnknown || iid == kInterfaceId) {
+            *object = static_cast<Interface*>(this);
+            AddRef();
+            return kSOk;
+        }
+        *object = nullptr;
+        return kENoInterface;
+    }
+
+    std::uint32_t TAXLINK_COMCALL AddRef() override { return ++references_; }
+
+    std::uint32_t TAXLINK_COMCALL Release() override {
+        const std::uint32_t left = --references_;
+        if (left == 0)
+            delete static_cast<Derived*>(this);
+        return left;
+    }
+
+  protected:
+    ~CountedObject() = default;
+
+  private:
+    std::atomic<std::uint32_t> references_{0};
+};
+
+// The class object of `Object`: no aggregation, one new object per request.
+template <class Object> class ClassFactory final : public ComClassFactory {
+  public:
+    HResult TAXLINK_COMCALL QueryInterface(const Guid& iid, void** object) override {
+        if (!object)
+            return kEPointer;
+        if (iid == kIidIUnknown || iid == kIidIClassFactory) {
+            *object = static_cast<ComClassFactory*>(this);
+            return kSOk;
+        }
+        *object = nullptr;
+        return kENoInterface;
+    }
+    std::uint32_t TAXLINK_COMCALL AddRef() override { return 2; }
+    std::uint32_t TAXLINK_COMCALL Release() override { return 1; }
+
+    HResult TAXLINK_COMCALL CreateInstance(ComUnknown* outer, const Guid& iid,
+                                           void** object) override {
+        if (!object)
+            return kEPointer;
+        *object = nullptr;
+        if (outer)
+            return kClassENoAggregation;
+        auto* created = new (std::nothrow) Object;
+        if (!created)
+            return kEOutOfMemory;
+        created->AddRef();
+        const HResult hr = created->QueryInterface(iid, object);
+        created->Release();
+        return hr;
+    }
+
+    HResult TAXLINK_COMCALL LockServer(std::int32_t) override { return kSOk; }
+};
+
+} // namespace taxlink::engine
