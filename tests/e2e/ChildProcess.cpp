@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -141,6 +142,13 @@ ChildResult RunProgram(const std::string& program, const std::vector<std::string
     return result;
 }
 
+std::string AsCommandLineProgram(const std::string& argv0) {
+    const bool needsQuotes = std::any_of(argv0.begin(), argv0.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7F;
+    });
+    return needsQuotes ? "\"" + argv0 + "\"" : argv0;
+}
 #endif
 
 } // namespace taxlink::testing

@@ -31,6 +31,9 @@ ChildResult RunWithArguments(const std::vector<std::string>& arguments,
 // The same, starting `program` with `arguments` as its argv, whatever argv[0] says.
 ChildResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                        const Environment& environment);
+// How the program's name `argv0` opens the Windows command line the engine receives: within
+// quotation marks when it holds a blank or a control byte (a checkout may sit at such a path).
+std::string AsCommandLineProgram(const std::string& argv0);
 #endif
 
 } // namespace taxlink::testing

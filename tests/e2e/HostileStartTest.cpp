@@ -123,13 +123,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileOverride, ::testing::ValuesIn(kOverrides)
 // Windows keeps at most 32,767 characters of command line; all of them reach the engine.
 TEST_F(HostileStart, ACommandLineOf32767CharactersArrivesWhole) {
     constexpr std::size_t kLength = 32767;
-    const std::string argument(kLength - Program().size() - 1, 'x');
+    const std::string program = AsCommandLineProgram(Program());
+    const std::string argument(kLength - program.size() - 1, 'x');
     const ChildResult result = Start({argument}, "C.UTF-8");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     const std::string received = ReceivedLine();
     EXPECT_EQ(received.size(), kLength);
-    EXPECT_EQ(received, Program() + " " + argument);
+    EXPECT_EQ(received, program + " " + argument);
 }
 
 // Bytes that code page 932 has no character for are replaced, as Windows converts without an
@@ -141,7 +142,8 @@ TEST_F(HostileStart, BytesInvalidForTheCodePageAreReplacedAndTheEngineRuns) {
     EXPECT_EQ(result.exitCode, 0);
     const std::string received = ReceivedLine();
     const std::string replacement = "\xEF\xBF\xBD";
-    EXPECT_EQ(received.rfind(Program() + " a" + replacement + " ", 0), 0u) << received;
+    EXPECT_EQ(received.rfind(AsCommandLineProgram(Program()) + " a" + replacement + " ", 0), 0u)
+        << received;
     // 表 survives, after the unassigned pair.
     EXPECT_NE(received.find(" \xE8\xA1\xA8"), std::string::npos) << received;
     for (char c : received)

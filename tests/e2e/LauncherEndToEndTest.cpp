@@ -168,7 +168,7 @@ TEST_P(CommandLineArrives, AsOneWindowsCommandLine) {
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     const Record record = ReadRecord();
-    EXPECT_EQ(record.at("commandLine"), Program() + GetParam().received);
+    EXPECT_EQ(record.at("commandLine"), AsCommandLineProgram(Program()) + GetParam().received);
     EXPECT_EQ(record.at("showCode"), "10");
     EXPECT_EQ(record.at("apartment"), "1");
 }
@@ -282,7 +282,8 @@ TEST_P(UnusualLocales, StillRunTheEngine) {
                                                 WithRecord(GetParam().environment));
     ASSERT_TRUE(result.finished) << result.errorOutput;
     EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
-    EXPECT_EQ(ReadRecord()["commandLine"], Program() + " --exit-code=7 \xE8\xA1\xA8");
+    EXPECT_EQ(ReadRecord()["commandLine"],
+              AsCommandLineProgram(Program()) + " --exit-code=7 \xE8\xA1\xA8");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusualLocales,
