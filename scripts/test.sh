@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: natively on Linux (plain, and under the sanitizers),
 # under wine for 64-bit and 32-bit Windows.
-# Installs what is missing first, so it works on a fresh Debian 12 machine.
+# Installs what is missing first, so it works on a fresh Debian 12 machine. Runs from wherever the
+# checkout is, and checks on every run that no test relies on where that is or on the order the
+# tests run in: each preset's tests run in a random order, and the sanitized build sits at a
+# long path with blanks and a folder name beyond ASCII (see CMakePresets.json).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,7 +41,7 @@ for preset in "${presets[@]}"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     echo "== $preset: test"
-    ctest --preset "$preset" || status=1
+    ctest --preset "$preset" --schedule-random || status=1
     echo "== $preset: done at ${SECONDS}s"
 done
 exit $status

@@ -31,6 +31,24 @@ std::string ThisProgramFolder() {
     return folder.substr(0, folder.find_last_of("\\/"));
 }
 
+std::filesystem::path FromAnsi(const std::string& text) {
+    const int size =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+std::string AnsiToUtf8(const std::string& text) {
+    const std::wstring wide = FromAnsi(text).wstring();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                        nullptr, nullptr);
+    return utf8;
+}
+
 ChildResult RunWithCommandLine(const std::string& program, const std::string& commandLine,
                                const Environment& environment) {
     for (const auto& [name, value] : environment)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,10 @@ std::string ThisProgramFolder();
 // Starts `program` with exactly `commandLine`, with `environment` added to this one's.
 ChildResult RunWithCommandLine(const std::string& program, const std::string& commandLine,
                                const Environment& environment);
+// A path or text in the ANSI code page (as the folder above gives it) as the file system names
+// it, and as UTF-8: the checkout may sit in a folder whose name is not ASCII.
+std::filesystem::path FromAnsi(const std::string& text);
+std::string AnsiToUtf8(const std::string& text);
 #else
 // Starts `arguments[0]` with those arguments, with no terminal and no graphical session, with
 // `environment` added.

@@ -39,13 +39,16 @@ class HostileStart : public ::testing::Test {
     std::string Program() const { return ThisProgramFolder() + "/TaxLink"; }
     std::string RecordPath() const { return (folder_ / "record.txt").string(); }
 
-    ChildResult Start(const std::vector<std::string>& arguments, const char* locale) const {
-        std::vector<std::string> argv{Program()};
+    // `argv0` names the program in its argv (its path when empty).
+    ChildResult Start(const std::vector<std::string>& arguments, const char* locale,
+                      const std::string& argv0 = {}) const {
+        std::vector<std::string> argv{argv0.empty() ? Program() : argv0};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return RunWithArguments(argv, {{"HOME", folder_.string()},
-                                       {"XDG_CONFIG_HOME", (folder_ / ".config").string()},
-                                       {"LC_ALL", locale},
-                                       {"APPRUN_ENGINE_RECORD", RecordPath()}});
+        return RunProgram(Program(), argv,
+                          {{"HOME", folder_.string()},
+                           {"XDG_CONFIG_HOME", (folder_ / ".config").string()},
+                           {"LC_ALL", locale},
+                           {"APPRUN_ENGINE_RECORD", RecordPath()}});
     }
 
     // The command line the engine received, as it wrote it (UTF-8).
@@ -134,16 +137,16 @@ TEST_F(HostileStart, ACommandLineOf32767CharactersArrivesWhole) {
 }
 
 // Bytes that code page 932 has no character for are replaced, as Windows converts without an
-// error flag; the characters around them arrive unchanged and the engine runs.
+// error flag; the characters around them arrive unchanged and the engine runs. The program is
+// named as the search path finds it, since the locale decodes its name as well.
 TEST_F(HostileStart, BytesInvalidForTheCodePageAreReplacedAndTheEngineRuns) {
     const ChildResult result =
-        Start({"a\x81", "\xA0\xFD\xFE\xFF", "\x85\x40", "\x95\x5C"}, "ja_JP.SJIS");
+        Start({"a\x81", "\xA0\xFD\xFE\xFF", "\x85\x40", "\x95\x5C"}, "ja_JP.SJIS", "TaxLink");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     const std::string received = ReceivedLine();
     const std::string replacement = "\xEF\xBF\xBD";
-    EXPECT_EQ(received.rfind(AsCommandLineProgram(Program()) + " a" + replacement + " ", 0), 0u)
-        << received;
+    EXPECT_EQ(received.rfind("TaxLink a" + replacement + " ", 0), 0u) << received;
     // 表 survives, after the unassigned pair.
     EXPECT_NE(received.find(" \xE8\xA1\xA8"), std::string::npos) << received;
     for (char c : received)

@@ -49,9 +49,11 @@ class LauncherEndToEnd : public ::testing::Test {
     // log4cxx library it is linked with).
     std::string ProgramWithoutEngine() const {
         const fs::path copy = folder_ / kProgramName;
-        fs::copy_file(Program(), copy);
 #ifdef _WIN32
-        fs::copy_file(fs::path(ThisProgramFolder()) / "liblog4cxx.dll", folder_ / "liblog4cxx.dll");
+        fs::copy_file(FromAnsi(Program()), copy);
+        fs::copy_file(FromAnsi(ThisProgramFolder()) / "liblog4cxx.dll", folder_ / "liblog4cxx.dll");
+#else
+        fs::copy_file(Program(), copy);
 #endif
         return copy.string();
     }
@@ -103,7 +105,7 @@ TEST_P(CommandLineArrives, ByteForByte) {
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     const Record record = ReadRecord();
-    EXPECT_EQ(record.at("commandLine"), program + GetParam().received);
+    EXPECT_EQ(record.at("commandLine"), AnsiToUtf8(program) + GetParam().received);
     EXPECT_EQ(record.at("showCode"), "10");
     EXPECT_EQ(record.at("apartment"), "1");
 }
@@ -160,15 +162,17 @@ struct ArgumentsCase {
 class CommandLineArrives : public LauncherEndToEnd,
                            public ::testing::WithParamInterface<ArgumentsCase> {};
 
-// The arguments arrive as the one command line Windows would have kept for them.
+// The arguments arrive as the one command line Windows would have kept for them. The program is
+// named as a shell that found it on the search path writes it: the locale decodes that name
+// too, and the checkout's own path may hold bytes that a Shift-JIS locale reads otherwise.
 TEST_P(CommandLineArrives, AsOneWindowsCommandLine) {
-    std::vector<std::string> arguments{Program()};
+    std::vector<std::string> arguments{kProgramName};
     arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-    const ChildResult result = RunWithArguments(arguments, WithRecord(GetParam().environment));
+    const ChildResult result = RunProgram(Program(), arguments, WithRecord(GetParam().environment));
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     const Record record = ReadRecord();
-    EXPECT_EQ(record.at("commandLine"), AsCommandLineProgram(Program()) + GetParam().received);
+    EXPECT_EQ(record.at("commandLine"), kProgramName + GetParam().received);
     EXPECT_EQ(record.at("showCode"), "10");
     EXPECT_EQ(record.at("apartment"), "1");
 }

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and runs the installed program end to end.
-#   install-and-run.sh BUILD EXPECTED CXX PROGRAM LOGROOT [RUNNER...]
+#   install-and-run.sh BUILD EXPECTED CXX PROGRAM [RUNNER...]
 # EXPECTED lists every path the folder must hold, and nothing else may be there. CXX compiles a
-# file against the installed contract. LOGROOT is where the program logs ("" on Linux: the
-# documents folder under the test's own HOME); RUNNER starts a Windows program under wine.
+# file against the installed contract. RUNNER starts a Windows program under wine. The program
+# logs under a documents folder of the test's own, on either platform.
 set -euo pipefail
-build=$1 expected=$2 cxx=$3 program=$4 logroot=$5
-shift 5
+build=$1 expected=$2 cxx=$3 program=$4
+shift 4
+runner=("$@")
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+restore=()
+cleanup() {
+    ((${#restore[@]} == 0)) || "${restore[@]}" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
 dest=$work/TaxLink
 fail() {
     echo "FAIL: $*" >&2
@@ -45,18 +51,37 @@ printf '#include "contract/AppRunContract.h"\nstatic_assert(sizeof(taxlink::Guid
 
 mark="installed-$RANDOM$RANDOM"
 record=$work/record.txt
-if [ -z "$logroot" ]; then
+# The Windows program sees the Unix folders through drive Z.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+case $program in
+*.exe)
+    # The documents folder is set where the program looks it up (how wine laid out the prefix
+    # does not matter), and put back however the test ends.
+    documents=$work/Documents
+    mkdir -p "$documents"
+    key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+    saved=$work/shell-folders.reg
+    if "${runner[@]}" reg.exe export "$key" "$(windows_path "$saved")" /y >/dev/null 2>&1; then
+        restore=("${runner[@]}" reg.exe import "$(windows_path "$saved")")
+    else
+        restore=("${runner[@]}" reg.exe delete "$key" /v Personal /f)
+    fi
+    "${runner[@]}" reg.exe add "$key" /v Personal /t REG_EXPAND_SZ \
+        /d "$(windows_path "$documents")" /f >/dev/null ||
+        fail "the documents folder could not be set"
+    export APPRUN_ENGINE_RECORD=$(windows_path "$record")
+    ;;
+*)
     export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
     mkdir -p "$HOME"
-    logroot=$HOME/Documents/Talvo/SystemLog
+    documents=$HOME/Documents
     export APPRUN_ENGINE_RECORD=$record
-else
-    # The Windows program sees the Unix folders through drive Z.
-    export APPRUN_ENGINE_RECORD="Z:${record//\//\\}"
-fi
+    ;;
+esac
+logroot=$documents/Talvo/SystemLog
 
 set +e
-"$@" "$dest/$program" --exit-code=7 "$mark"
+"${runner[@]}" "$dest/$program" --exit-code=7 "$mark"
 code=$?
 set -e
 [ $code -eq 7 ] || fail "the installed program ended with $code, not the engine's 7"
