@@ -76,9 +76,10 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
                       const LoggingServices& services) {
     char documents[kMaxNativePathBytes] = {};
     GetDocumentsFolder(documents, services.fileSystem);
-    // Without a documents folder the log root would hang off the file-system root, which on
-    // Linux is no user's place: this start then logs nowhere.
-    if (documents[0] == '\0' && services.fileSystem.Style() == PathStyle::Posix) {
+    // Without a documents folder the log root would hang off the root of the file system (on
+    // Windows the current drive's), which is no user's own place and where others may plant
+    // folders and an override: this start then logs nowhere and reads nothing there.
+    if (documents[0] == '\0') {
         services.configurator.ConfigureWithoutOutput();
         return;
     }

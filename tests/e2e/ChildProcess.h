@@ -23,6 +23,10 @@ std::string ThisProgramFolder();
 // Starts `program` with exactly `commandLine`, with `environment` added to this one's.
 ChildResult RunWithCommandLine(const std::string& program, const std::string& commandLine,
                                const Environment& environment);
+// The same in UTF-16, for names the ANSI code page cannot carry, in `workingFolder` (empty:
+// this one's).
+ChildResult RunWide(const std::wstring& program, const std::wstring& commandLine,
+                    const Environment& environment, const std::wstring& workingFolder = {});
 #else
 // Starts `arguments[0]` with those arguments, with no terminal and no graphical session, with
 // `environment` added.
@@ -31,6 +35,9 @@ ChildResult RunWithArguments(const std::vector<std::string>& arguments,
 // The same, starting `program` with `arguments` as its argv, whatever argv[0] says.
 ChildResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                        const Environment& environment);
+// The same, in `workingFolder`.
+ChildResult RunProgramIn(const std::string& workingFolder, const std::string& program,
+                         const std::vector<std::string>& arguments, const Environment& environment);
 #endif
 
 } // namespace taxlink::testing

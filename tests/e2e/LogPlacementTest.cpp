@@ -1,0 +1,248 @@
+// Where the built program's log goes and who decides it: only the program's own configuration,
+// only in the user's real documents folder under the program's real name, or nowhere; and no
+// other process can hold a start back. The sample engine's INFO record is the witness.
+#include "ChildProcess.h"
+#include "tests/support/ReadFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace taxlink::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", std::localtime(&now));
+    return text;
+}
+
+std::string Escaped(const std::string& path) {
+    std::string escaped;
+    for (char c : path)
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return escaped;
+}
+
+// Properties that send every record to `target`.
+std::string PropertiesTo(const fs::path& target) {
+    return "log4j.rootLogger = Info, stray\r\n"
+           "log4j.appender.stray = org.apache.log4j.FileAppender\r\n"
+           "log4j.appender.stray.File = " +
+           Escaped(target.string()) +
+           "\r\n"
+           "log4j.appender.stray.layout = org.apache.log4j.PatternLayout\r\n"
+           "log4j.appender.stray.layout.ConversionPattern = STRAY %m%n\r\n";
+}
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+    return wide;
+}
+
+// A shell-folder value of the user's, put back as it was when the test ends, passed or not.
+class SavedShellFolder {
+  public:
+    explicit SavedShellFolder(const wchar_t* key) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                        nullptr, &key_, nullptr);
+        DWORD size = sizeof saved_;
+        had_ = RegQueryValueExW(key_, L"Personal", nullptr, &type_, reinterpret_cast<BYTE*>(saved_),
+                                &size) == ERROR_SUCCESS;
+        savedBytes_ = size;
+    }
+    ~SavedShellFolder() {
+        if (had_)
+            RegSetValueExW(key_, L"Personal", 0, type_, reinterpret_cast<const BYTE*>(saved_),
+                           savedBytes_);
+        else
+            RegDeleteValueW(key_, L"Personal");
+        RegCloseKey(key_);
+    }
+    SavedShellFolder(const SavedShellFolder&) = delete;
+    SavedShellFolder& operator=(const SavedShellFolder&) = delete;
+
+    void Set(const std::wstring& folder) {
+        RegSetValueExW(key_, L"Personal", 0, REG_EXPAND_SZ,
+                       reinterpret_cast<const BYTE*>(folder.c_str()),
+                       static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    }
+
+  private:
+    HKEY key_ = nullptr;
+    bool had_ = false;
+    DWORD type_ = REG_EXPAND_SZ;
+    wchar_t saved_[MAX_PATH * 2] = {};
+    DWORD savedBytes_ = 0;
+};
+#endif
+
+class LogPlacement : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device random;
+        folder_ =
+            fs::temp_directory_path() / ("taxlink-place-" + std::to_string(random() % 1000000));
+        fs::create_directories(folder_);
+        UseDocuments(fs::u8path("Documents"));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // The documents folder becomes `name` under the test's folder.
+    void UseDocuments(const fs::path& name) {
+        documents_ = folder_ / name;
+        fs::create_directories(documents_);
+#ifdef _WIN32
+        // The lookup reads the user's setting; wine keeps a copy of its answer beside it.
+        userSetting_.Set(documents_.wstring());
+        answerCopy_.Set(documents_.wstring());
+#else
+        fs::create_directories(folder_ / ".config");
+        std::ofstream(folder_ / ".config" / "user-dirs.dirs")
+            << "XDG_DOCUMENTS_DIR=\"" << documents_.string() << "\"\n";
+#endif
+    }
+
+    fs::path LogRoot() const {
+        return documents_ / "Talvo" / "SystemLog";
+    }
+
+    fs::path LogFile(const fs::path& module) const {
+        fs::path name = module;
+        name += fs::u8path(".1.0.0Log_" + Today() + ".txt");
+        return LogRoot() / module / name;
+    }
+
+    // A copy of the program and what it loads, named `file`, in a folder of the test's.
+    fs::path ProgramCopy(const fs::path& file) const {
+        const fs::path programs = folder_ / "programs";
+        fs::create_directories(programs);
+        const fs::path from = fs::u8path(ThisProgramFolder());
+#ifdef _WIN32
+        for (const char* name : {"AppRunEngine.dll", "SampleComponent.dll", "liblog4cxx.dll"})
+            fs::copy_file(from / name, programs / name, fs::copy_options::overwrite_existing);
+        fs::copy_file(from / "TaxLink.exe", programs / file);
+#else
+        fs::copy_file(from / "libAppRunEngine.so", programs / "libAppRunEngine.so",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(from / "TaxLink", programs / file);
+#endif
+        return programs / file;
+    }
+
+    ChildResult Start(const std::string& arguments, const Environment& environment = {},
+                      const fs::path& workingFolder = {}, fs::path program = {}) const {
+#ifdef _WIN32
+        if (program.empty())
+            program = fs::u8path(ThisProgramFolder()) / "TaxLink.exe";
+        return RunWide(program.wstring(), L"\"" + program.wstring() + L"\" " + Wide(arguments),
+                       environment, workingFolder.wstring());
+#else
+        if (program.empty())
+            program = fs::u8path(ThisProgramFolder()) / "TaxLink";
+        Environment env = {{"HOME", folder_.string()},
+                           {"XDG_CONFIG_HOME", (folder_ / ".config").string()},
+                           {"LC_ALL", "C.UTF-8"}};
+        env.insert(env.end(), environment.begin(), environment.end());
+        std::vector<std::string> argv{program.string()};
+        std::size_t at = 0;
+        while (at < arguments.size()) {
+            const std::size_t space = std::min(arguments.find(' ', at), arguments.size());
+            argv.push_back(arguments.substr(at, space - at));
+            at = space + 1;
+        }
+        return RunProgramIn(workingFolder.string(), program.string(), argv, env);
+#endif
+    }
+
+    static bool HoldsRecord(const std::string& log, const std::string& mark) {
+        return log.find("[ INFO] AppRunEngine.cpp(") != std::string::npos &&
+               log.find(" " + mark + " showCode=10") != std::string::npos;
+    }
+
+    fs::path folder_;
+    fs::path documents_;
+#ifdef _WIN32
+    SavedShellFolder userSetting_{
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"};
+    SavedShellFolder answerCopy_{
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
+#endif
+};
+
+struct SelfConfigurationCase {
+    const char* name;
+    const char* documents; // under the test's folder
+    const char* program;   // the program file's name; null: the built one
+    bool variableSet;      // LOG4CXX_CONFIGURATION names a file of its own
+};
+
+class NoSelfConfiguration : public LogPlacement,
+                            public ::testing::WithParamInterface<SelfConfigurationCase> {};
+
+// log4cxx configures itself from the working folder or LOG4CXX_CONFIGURATION when asked for a
+// logger before it counts as configured; whatever the names, only the program's configuration
+// may decide where records go.
+TEST_P(NoSelfConfiguration, OnlyTheProgramsConfigurationReceivesRecords) {
+    const SelfConfigurationCase& c = GetParam();
+    UseDocuments(fs::u8path(c.documents));
+    const fs::path work = folder_ / "work";
+    fs::create_directories(work);
+    for (const char* name : {"log4j.properties", "log4cxx.properties"})
+        std::ofstream(work / name, std::ios::binary) << PropertiesTo(folder_ / "stray-work.log");
+    const fs::path named = folder_ / "named.properties";
+    std::ofstream(named, std::ios::binary) << PropertiesTo(folder_ / "stray-named.log");
+    Environment environment;
+    if (c.variableSet)
+        environment.emplace_back("LOG4CXX_CONFIGURATION", named.string());
+    const fs::path program = c.program ? ProgramCopy(fs::u8path(c.program)) : fs::path();
+    const ChildResult result = Start("--exit-code=9 --mark=self", environment, work, program);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 9);
+    EXPECT_FALSE(fs::exists(folder_ / "stray-work.log")) << ReadFile(folder_ / "stray-work.log");
+    EXPECT_FALSE(fs::exists(folder_ / "stray-named.log")) << ReadFile(folder_ / "stray-named.log");
+    const fs::path module = c.program ? fs::u8path(c.program).stem() : fs::u8path("TaxLink");
+    const std::string log = ReadFile(LogFile(module));
+    EXPECT_TRUE(HoldsRecord(log, "--mark=self")) << LogFile(module) << "\n" << log;
+}
+
+#ifdef _WIN32
+constexpr const char* kDollarBraceProgram = "Tax${a}.exe";
+#else
+constexpr const char* kDollarBraceProgram = "Tax${a}";
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoSelfConfiguration,
+    ::testing::Values(
+        SelfConfigurationCase{"Plain", "Documents", nullptr, false},
+        SelfConfigurationCase{"PlainWithVariable", "Documents", nullptr, true},
+        SelfConfigurationCase{"DollarBraceFolder", "d${x}", nullptr, false},
+        SelfConfigurationCase{"DollarBraceFolderWithVariable", "d${x}", nullptr, true},
+        SelfConfigurationCase{"DollarBraceProgram", "Documents", kDollarBraceProgram, false},
+        SelfConfigurationCase{"DollarBraceProgramWithVariable", "Documents", kDollarBraceProgram,
+                              true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace
+} // namespace taxlink::testing
