@@ -10,8 +10,16 @@ namespace taxlink::windows {
 
 namespace {
 
+// How long a writer waits for the lock. Its holders keep it for one size check, roll and write,
+// far below this; a process that holds it longer (any process of the session can open the
+// name) is not waited for: the record is written without the lock.
+constexpr DWORD kLockBoundMs = 1500;
+// After a wait ran out, the next ones wait only this long until the lock is had again, so that
+// a squatter costs a logging engine one bound, not one per record.
+constexpr DWORD kContestedBoundMs = 50;
+
 // A named mutex: no file of its own beside the log, and an owner that dies abandons it to the
-// next waiter instead of blocking it for ever.
+// next waiter, which takes it over.
 class MutexLock final : public ProcessLock {
   public:
     explicit MutexLock(HANDLE mutex) : mutex_(mutex) {}
@@ -23,8 +31,10 @@ class MutexLock final : public ProcessLock {
     bool Acquire() override {
         if (held_)
             return true;
-        const DWORD waited = WaitForSingleObject(mutex_, INFINITE);
+        const DWORD waited =
+            WaitForSingleObject(mutex_, contested_ ? kContestedBoundMs : kLockBoundMs);
         held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        contested_ = !held_;
         return held_;
     }
 
@@ -37,6 +47,7 @@ class MutexLock final : public ProcessLock {
   private:
     HANDLE mutex_;
     bool held_ = false;
+    bool contested_ = false;
 };
 
 // One name per file whatever the spelling: paths compare without case and either separator.

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -243,6 +246,57 @@ INSTANTIATE_TEST_SUITE_P(
         SelfConfigurationCase{"DollarBraceProgramWithVariable", "Documents", kDollarBraceProgram,
                               true}),
     [](const auto& p) { return std::string(p.param.name); });
+
+#ifdef _WIN32
+// The name of the lock the writers of `logFile` share, as any process of the session can form
+// it: a hash of the path, without case and with either separator.
+std::wstring LockName(const std::wstring& logFile) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (wchar_t c : logFile) {
+        const wchar_t folded = c == L'/' ? L'\\' : static_cast<wchar_t>(std::towupper(c));
+        hash = (hash ^ static_cast<std::uint16_t>(folded)) * 1099511628211ull;
+    }
+    wchar_t name[64];
+    std::swprintf(name, 64, L"Local\\TaxLink.LogFile.%016llx",
+                  static_cast<unsigned long long>(hash));
+    return name;
+}
+
+struct SquatCase {
+    const char* name;
+    bool holderLetsGo; // false: it holds the lock until the start has ended
+};
+
+class SquattedLock : public LogPlacement, public ::testing::WithParamInterface<SquatCase> {};
+
+// Another process of the session holding the log's lock, or one that died holding it, holds no
+// start back: the engine runs, its exit code stands and its record is written.
+TEST_P(SquattedLock, TheStartGoesOnAndTheRecordIsWritten) {
+    const HANDLE lock =
+        CreateMutexW(nullptr, FALSE, LockName(LogFile("TaxLink").wstring()).c_str());
+    ASSERT_NE(lock, nullptr);
+    if (GetParam()
+            .holderLetsGo) // a thread that ends owning it abandons it, as a dying process does
+        std::thread([&] { WaitForSingleObject(lock, INFINITE); }).join();
+    else
+        ASSERT_EQ(WaitForSingleObject(lock, 0), WAIT_OBJECT_0);
+    const auto began = std::chrono::steady_clock::now();
+    const ChildResult result = Start("--exit-code=6 --mark=squat");
+    const auto took = std::chrono::steady_clock::now() - began;
+    if (!GetParam().holderLetsGo)
+        ReleaseMutex(lock);
+    CloseHandle(lock);
+    ASSERT_TRUE(result.finished) << "the start waited for the lock's holder";
+    EXPECT_EQ(result.exitCode, 6);
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_TRUE(HoldsRecord(ReadFile(LogFile("TaxLink")), "--mark=squat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SquattedLock,
+                         ::testing::Values(SquatCase{"HeldByAnother", false},
+                                           SquatCase{"AbandonedByItsHolder", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+#endif
 
 } // namespace
 } // namespace taxlink::testing
