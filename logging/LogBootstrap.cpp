@@ -46,7 +46,8 @@ Override FindOverride(const MbString& path, FileSystemApi& fileSystem) {
 } // namespace
 
 LoggingServices NativeLoggingServices() {
-    return {native::LogPlatform(), native::FileSystem(), native::Text(), Log4cxxConfigurator()};
+    return {native::LoggingPlatform(), native::LoggingFileSystem(), native::Text(),
+            Log4cxxConfigurator()};
 }
 
 std::vector<LogProperty> AsLog4cxxProperties(const LogPropertyTable& table,
@@ -67,7 +68,8 @@ void SetupProcessLogging(const LoggingServices& services) {
     char path[kMaxPathBytes] = {};
     MbString moduleName;
     if (services.platform.ModuleFileName(path, sizeof path) != 0)
-        moduleName.Assign(ISplitPath(path).fname);
+        moduleName.Assign(
+            ISplitPath(path, services.fileSystem.Style(), services.fileSystem.LeadBytes()).fname);
     ConfigureLogging(moduleName, 1, 0, 0, 0, services);
 }
 
@@ -119,8 +121,9 @@ MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
     services.platform.UseUserLocale();
     IDate today(0);
     today.SetToday();
-    LogPropertiesFile file = ComposeLogProperties(moduleName, logRoot, version1, version2, version3,
-                                                  version4, today, kSeparator, AnsiLeadBytes());
+    LogPropertiesFile file =
+        ComposeLogProperties(moduleName, logRoot, version1, version2, version3, version4, today,
+                             kSeparator, services.fileSystem.LeadBytes());
     CreateFolderTree(file.logFolder.CStr(), services.fileSystem);
     // Most starts find the day's file as they would write it; leaving it alone spares the
     // replace, which the file system would have to force out to the disk.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -248,6 +249,90 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 #ifdef _WIN32
+// UTF-8 spellings: the ANSI code page (932) maps é to e and ¥ to \ and has no Hangul or emoji.
+struct NameCase {
+    const char* name;
+    const char* text;
+};
+
+const NameCase kNamesOutsideTheCodePage[] = {{"AccentedLetter", "Jos\xC3\xA9"},
+                                             {"YenSign", "a\xC2\xA5"
+                                                         "b"},
+                                             {"Hangul", "\xED\x95\x9C\xEA\xB5\xAD"},
+                                             {"Emoji", "\xF0\x9F\x98\x80"}};
+
+std::vector<fs::path> Entries(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries.push_back(entry.path().filename());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+class DocumentsOutsideTheCodePage : public LogPlacement,
+                                    public ::testing::WithParamInterface<NameCase> {};
+
+// The log lands in the user's real folder, never in a look-alike one that best-fit mapping makes
+// of it (which may be another user's).
+TEST_P(DocumentsOutsideTheCodePage, GetTheLogInTheRealFolder) {
+    const fs::path name = fs::u8path(std::string("docs-") + GetParam().text);
+    UseDocuments(name);
+    const ChildResult result = Start("--exit-code=4 --mark=real");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_TRUE(HoldsRecord(ReadFile(LogFile("TaxLink")), "--mark=real")) << LogFile("TaxLink");
+    EXPECT_TRUE(fs::is_regular_file(LogRoot() / "TaxLink.ini"));
+    EXPECT_EQ(Entries(folder_), (std::vector<fs::path>{"Documents", name})); // the set-up's
+}
+
+// Its override is the one obeyed, not the look-alike folder's.
+TEST_P(DocumentsOutsideTheCodePage, ObeyTheirOwnOverride) {
+    const fs::path name = fs::u8path(std::string("docs-") + GetParam().text);
+    for (const fs::path& folder : {folder_ / "docs-Jose", folder_ / "docs-a" / "b",
+                                   folder_ / "docs-??", folder_ / "docs-?"}) {
+        std::error_code ignored; // "?" is no name on Windows
+        fs::create_directories(folder / "Talvo" / "SystemLog", ignored);
+        std::ofstream(folder / "Talvo" / "SystemLog" / "TDefault.ini", std::ios::binary)
+            << PropertiesTo(folder_ / "look-alike.log");
+    }
+    UseDocuments(name);
+    fs::create_directories(LogRoot());
+    std::ofstream(LogRoot() / "TDefault.ini", std::ios::binary)
+        << PropertiesTo(folder_ / "own.log");
+    const ChildResult result = Start("--mark=own");
+    ASSERT_TRUE(result.finished);
+    EXPECT_NE(ReadFile(folder_ / "own.log").find("STRAY Run: "), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder_ / "look-alike.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocumentsOutsideTheCodePage,
+                         ::testing::ValuesIn(kNamesOutsideTheCodePage),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class ProgramOutsideTheCodePage : public LogPlacement,
+                                  public ::testing::WithParamInterface<NameCase> {};
+
+// The module is the program's real name: its properties file and log carry it unchanged.
+TEST_P(ProgramOutsideTheCodePage, LogsUnderItsRealName) {
+    const fs::path module = fs::u8path(std::string("Tax") + GetParam().text + "Link");
+    fs::path file = module;
+    file += ".exe";
+    const ChildResult result = Start("--exit-code=3 --mark=named", {}, {}, ProgramCopy(file));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 3);
+    fs::path ini = module;
+    ini += ".ini";
+    EXPECT_TRUE(fs::is_regular_file(LogRoot() / ini));
+    EXPECT_TRUE(HoldsRecord(ReadFile(LogFile(module)), "--mark=named")) << LogFile(module);
+    std::vector<fs::path> expected{module, ini};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(LogRoot()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramOutsideTheCodePage,
+                         ::testing::ValuesIn(kNamesOutsideTheCodePage),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // The name of the lock the writers of `logFile` share, as any process of the session can form
 // it: a hash of the path, without case and with either separator.
 std::wstring LockName(const std::wstring& logFile) {
