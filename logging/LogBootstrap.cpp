@@ -31,6 +31,17 @@ bool FileReadsAsWritten(std::string_view logFile) {
     return IsPlainAscii(logFile) && logFile.find("${") == std::string_view::npos;
 }
 
+// Whether the day's log file below `logRoot`, and its backup, have names log4cxx can open: the
+// longest the date and the backup's number can make them.
+bool LogFileFits(const MbString& moduleName, const MbString& logRoot, std::int32_t version1,
+                 std::int32_t version2, std::int32_t version3, std::int32_t version4,
+                 const LoggingServices& services) {
+    MbString longest = Joined(Joined(logRoot, moduleName.View()), moduleName.View());
+    longest.Append(VersionText(version1, version2, version3, version4).View())
+        .Append("Log_00000000.txt.1");
+    return services.platform.LogFileNameFits(longest.CStr());
+}
+
 enum class Override { Absent, Readable, Special };
 
 // Whether the override is there, and whether log4cxx may be handed it: a file or a folder (which
@@ -97,6 +108,10 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
         services.configurator.ConfigureFromProperties({});
         break;
     case Override::Absent: {
+        if (!LogFileFits(moduleName, logRoot, version1, version2, version3, version4, services)) {
+            services.configurator.ConfigureWithoutOutput();
+            return;
+        }
         CreateFolderTree(logRoot.CStr(), services.fileSystem);
         LogPropertiesFile file;
         const MbString path = WriteLogProperties(moduleName, logRoot, version1, version2, version3,

@@ -138,6 +138,14 @@ class Win32LogPlatform final : public LogPlatformApi {
         return {wide.begin(), wide.end()};
     }
 
+    bool LogFileNameFits(const char* path) override {
+        // log4cxx's file layer (APR) opens every file through the "\\?\" form in a buffer of
+        // MAX_PATH units: a name of more than 255 units does not open.
+        constexpr std::size_t kLongestOpened = MAX_PATH - 5;
+        const std::wstring wide = Wide(path);
+        return !wide.empty() && wide.size() <= kLongestOpened;
+    }
+
   private:
     std::wstring Wide(const char* path) const {
         return WidePath(path, codePage_ == CP_UTF8 ? CP_UTF8 : CP_THREAD_ACP);

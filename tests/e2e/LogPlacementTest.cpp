@@ -333,6 +333,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramOutsideTheCodePage,
                          ::testing::ValuesIn(kNamesOutsideTheCodePage),
                          [](const auto& p) { return std::string(p.param.name); });
 
+struct LengthCase {
+    const char* name;
+    std::size_t documentsLength; // UTF-16 units
+    bool logged;
+};
+
+class LongDocumentsFolder : public LogPlacement,
+                            public ::testing::WithParamInterface<LengthCase> {};
+
+// A documents folder whose log file and backup log4cxx can open gets its log and its roll; a
+// longer one gets nothing (no log that never opens or never rolls), and the start goes on.
+TEST_P(LongDocumentsFolder, GetsItsLogAndRollOrNothing) {
+    const std::size_t length = GetParam().documentsLength;
+    std::wstring folder = folder_.wstring();
+    ASSERT_LT(folder.size() + 2, length);
+    folder += L"\\" + std::wstring(length - folder.size() - 1, L'd');
+    ASSERT_EQ(folder.size(), length);
+    UseDocuments(fs::path(folder).filename());
+    const fs::path logFile = LogFile("TaxLink");
+    if (GetParam().logged) { // the day's file at the limit: this start's record rolls it
+        fs::create_directories(logFile.parent_path());
+        std::ofstream(logFile, std::ios::binary) << std::string(5 * 1024 * 1024, 'x');
+    }
+    const ChildResult result = Start("--exit-code=8 --mark=long");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 8);
+    if (GetParam().logged) {
+        EXPECT_TRUE(HoldsRecord(ReadFile(logFile), "--mark=long"));
+        fs::path backup = logFile;
+        backup += ".1";
+        EXPECT_EQ(fs::file_size(backup), 5u * 1024 * 1024);
+        EXPECT_TRUE(fs::is_regular_file(LogRoot() / "TaxLink.ini"));
+    } else {
+        EXPECT_FALSE(fs::exists(documents_ / "Talvo"));
+    }
+}
+
+// "\Talvo\SystemLog\TaxLink\TaxLink.1.0.0Log_YYYYMMDD.txt" adds 54 units, ".1" two more.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongDocumentsFolder,
+    ::testing::Values(LengthCase{"Units150", 150, true}, LengthCase{"Units199", 199, true},
+                      LengthCase{"Units200", 200, false}, LengthCase{"Units202", 202, false},
+                      LengthCase{"Units212", 212, false}, LengthCase{"Units231", 231, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // The name of the lock the writers of `logFile` share, as any process of the session can form
 // it: a hash of the path, without case and with either separator.
 std::wstring LockName(const std::wstring& logFile) {
