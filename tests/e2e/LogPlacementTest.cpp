@@ -333,18 +333,95 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramOutsideTheCodePage,
                          ::testing::ValuesIn(kNamesOutsideTheCodePage),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Wine's setting that makes the program `exe` load `library` from its own folder rather than
+// wine's own, for as long as the test runs.
+class NativeLibraryFor {
+  public:
+    NativeLibraryFor(const std::wstring& exe, const wchar_t* library)
+        : key_(L"Software\\Wine\\AppDefaults\\" + exe) {
+        HKEY overrides = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &overrides, nullptr);
+        const std::wstring order = L"native";
+        RegSetValueExW(overrides, library, 0, REG_SZ, reinterpret_cast<const BYTE*>(order.c_str()),
+                       static_cast<DWORD>((order.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(overrides);
+    }
+    ~NativeLibraryFor() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+    NativeLibraryFor(const NativeLibraryFor&) = delete;
+    NativeLibraryFor& operator=(const NativeLibraryFor&) = delete;
+
+  private:
+    std::wstring key_;
+};
+
+// What the test made at the drive's root, removed when it ends, passed or not.
+class MadeAtTheRoot {
+  public:
+    explicit MadeAtTheRoot(fs::path folder) : folder_(std::move(folder)) {}
+    ~MadeAtTheRoot() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    MadeAtTheRoot(const MadeAtTheRoot&) = delete;
+    MadeAtTheRoot& operator=(const MadeAtTheRoot&) = delete;
+
+  private:
+    fs::path folder_;
+};
+
+struct NoDocumentsCase {
+    const char* name;
+    bool overridePlanted; // another user's TDefault.ini at the drive's root
+};
+
+class DocumentsFolderMissing : public LogPlacement,
+                               public ::testing::WithParamInterface<NoDocumentsCase> {};
+
+// Without a documents folder the log root would hang off the current drive's root, where any
+// local user can create folders: nothing is made or read there, and the engine runs as ever.
+TEST_P(DocumentsFolderMissing, NothingIsWrittenOrReadAtTheDrivesRoot) {
+    const fs::path root = folder_.root_path() / "Talvo";
+    ASSERT_FALSE(fs::exists(root)) << "left over from elsewhere";
+    const MadeAtTheRoot made(root);
+    if (GetParam().overridePlanted) {
+        fs::create_directories(root / "SystemLog");
+        std::ofstream(root / "SystemLog" / "TDefault.ini", std::ios::binary)
+            << PropertiesTo(folder_ / "planted.log");
+    }
+    // A special-folder library beside the program that knows no documents folder; wine loads
+    // its own unless told to take the one found there.
+    const fs::path program = ProgramCopy("NoDocuments.exe");
+    fs::copy_file(fs::u8path(ThisProgramFolder()) / "no-documents-folder" / "shfolder.dll",
+                  program.parent_path() / "shfolder.dll");
+    const NativeLibraryFor native(L"NoDocuments.exe", L"shfolder");
+    const ChildResult result = Start("--exit-code=5 --mark=nowhere", {}, folder_, program);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_FALSE(fs::exists(folder_ / "planted.log")) << ReadFile(folder_ / "planted.log");
+    EXPECT_FALSE(fs::exists(root / "SystemLog" / "NoDocuments.ini"));
+    EXPECT_FALSE(fs::exists(root / "SystemLog" / "NoDocuments"));
+    EXPECT_EQ(fs::exists(root), GetParam().overridePlanted);
+    EXPECT_FALSE(fs::exists(LogRoot())) << "the lookup was not replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocumentsFolderMissing,
+                         ::testing::Values(NoDocumentsCase{"NothingAtTheRoot", false},
+                                           NoDocumentsCase{"AnOverrideAtTheRoot", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 struct LengthCase {
     const char* name;
     std::size_t documentsLength; // UTF-16 units
     bool logged;
 };
 
-class LongDocumentsFolder : public LogPlacement,
-                            public ::testing::WithParamInterface<LengthCase> {};
+class DocumentsFolderLength : public LogPlacement,
+                              public ::testing::WithParamInterface<LengthCase> {};
 
 // A documents folder whose log file and backup log4cxx can open gets its log and its roll; a
 // longer one gets nothing (no log that never opens or never rolls), and the start goes on.
-TEST_P(LongDocumentsFolder, GetsItsLogAndRollOrNothing) {
+TEST_P(DocumentsFolderLength, GetsItsLogAndRollOrNothing) {
     const std::size_t length = GetParam().documentsLength;
     std::wstring folder = folder_.wstring();
     ASSERT_LT(folder.size() + 2, length);
@@ -372,7 +449,7 @@ TEST_P(LongDocumentsFolder, GetsItsLogAndRollOrNothing) {
 
 // "\Talvo\SystemLog\TaxLink\TaxLink.1.0.0Log_YYYYMMDD.txt" adds 54 units, ".1" two more.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LongDocumentsFolder,
+    Cases, DocumentsFolderLength,
     ::testing::Values(LengthCase{"Units150", 150, true}, LengthCase{"Units199", 199, true},
                       LengthCase{"Units200", 200, false}, LengthCase{"Units202", 202, false},
                       LengthCase{"Units212", 212, false}, LengthCase{"Units231", 231, false}),
