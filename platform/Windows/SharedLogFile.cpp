@@ -2,9 +2,12 @@
 #include "platform/Native.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <cwctype>
+#include <map>
+#include <mutex>
 
 namespace taxlink::windows {
 
@@ -79,15 +82,38 @@ class WindowsSharedLogFile final : public SharedLogFileApi {
                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return std::nullopt;
-        BY_HANDLE_FILE_INFORMATION information;
-        const BOOL read = GetFileInformationByHandle(file, &information);
+        std::optional<FileIdentity> identity;
+        IO_STATUS_BLOCK status;
+        LARGE_INTEGER index;
+        if (NT_SUCCESS(NtQueryInformationFile(file, &status, &index, sizeof index,
+                                              kFileInternalInformation))) {
+            if (const std::optional<std::uint64_t> volume = VolumeOf(path, file))
+                identity = FileIdentity{*volume, static_cast<std::uint64_t>(index.QuadPart)};
+        }
         CloseHandle(file);
-        if (!read)
-            return std::nullopt;
-        return FileIdentity{information.dwVolumeSerialNumber,
-                            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                                information.nFileIndexLow};
+        return identity;
     }
+
+  private:
+    // The file's number alone is cheap to ask for; its volume's serial number costs as much as a
+    // record's write many times over (under wine, half a millisecond), and a log file's path
+    // keeps its volume: it is asked for once per path.
+    std::optional<std::uint64_t> VolumeOf(const std::wstring& path, HANDLE file) {
+        const std::lock_guard<std::mutex> lock(volumesGuard_);
+        const auto known = volumes_.find(path);
+        if (known != volumes_.end())
+            return known->second;
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(file, &information))
+            return std::nullopt;
+        return volumes_[path] = information.dwVolumeSerialNumber;
+    }
+
+    // FILE_INFORMATION_CLASS's FileInternalInformation: the file's number on its volume.
+    static constexpr auto kFileInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
+
+    std::mutex volumesGuard_;
+    std::map<std::wstring, std::uint64_t> volumes_;
 };
 
 } // namespace
