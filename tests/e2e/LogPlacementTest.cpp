@@ -309,6 +309,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocumentsOutsideTheCodePage,
                          ::testing::ValuesIn(kNamesOutsideTheCodePage),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A folder the code page carries is written as ever: its code-page bytes, a 0x5C trail byte
+// single and every real backslash doubled.
+TEST_F(LogPlacement, AFolderTheCodePageCarriesKeepsThePropertiesFilesBytes) {
+    UseDocuments(fs::u8path("docs-\xE8\xA1\xA8")); // 表: 0x95 0x5C in code page 932
+    ASSERT_TRUE(Start("--mark=kept").finished);
+    const std::string ini = ReadFile(LogRoot() / "TaxLink.ini");
+    EXPECT_NE(ini.find("\\\\docs-\x95\x5C\\\\Talvo\\\\SystemLog\\\\TaxLink\\\\TaxLink.1.0.0Log_"),
+              std::string::npos)
+        << ini;
+    EXPECT_EQ(ini.find("\xE8\xA1\xA8"), std::string::npos);
+    EXPECT_TRUE(HoldsRecord(ReadFile(LogFile("TaxLink")), "--mark=kept"));
+}
+
 class ProgramOutsideTheCodePage : public LogPlacement,
                                   public ::testing::WithParamInterface<NameCase> {};
 
