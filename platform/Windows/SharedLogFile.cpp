@@ -17,9 +17,9 @@ namespace {
 // far below this; a process that holds it longer (any process of the session can open the
 // name) is not waited for: the record is written without the lock.
 constexpr DWORD kLockBoundMs = 1500;
-// After a wait ran out, the next ones wait only this long until the lock is had again, so that
-// a squatter costs a logging engine one bound, not one per record.
-constexpr DWORD kContestedBoundMs = 50;
+// After a wait ran out, the next ones only try until the lock is had again, so that a squatter
+// costs a logging engine one bound, not one per record.
+constexpr DWORD kContestedBoundMs = 0;
 
 // A named mutex: no file of its own beside the log, and an owner that dies abandons it to the
 // next waiter, which takes it over.
