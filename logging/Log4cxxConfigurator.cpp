@@ -47,6 +47,15 @@ bool StartsWith(const LogString& text, const LogString& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The repository, counted as configured before anything asks it for a logger: log4cxx
+// configures itself on the first such request (from LOG4CXX_CONFIGURATION or a properties file
+// in the working folder), and the program's configuration is to be the only one.
+log4cxx::spi::LoggerRepositoryPtr ClaimedRepository() {
+    const log4cxx::spi::LoggerRepositoryPtr repository = log4cxx::LogManager::getLoggerRepository();
+    repository->ensureIsConfigured([] {});
+    return repository;
+}
+
 template <class T> std::shared_ptr<T> Instance(const LogString& className) {
     return log4cxx::cast<T>(log4cxx::helpers::OptionConverter::instantiateByClassName(
         Trimmed(className), T::getStaticClass(), nullptr));
@@ -59,7 +68,7 @@ void ConfigureAsObjects(const std::map<LogString, LogString>& properties) {
     const auto root = properties.find(LOG4CXX_STR("log4j.rootLogger"));
     if (root == properties.end())
         return;
-    const log4cxx::LoggerPtr rootLogger = log4cxx::Logger::getRootLogger();
+    const log4cxx::LoggerPtr rootLogger = ClaimedRepository()->getRootLogger();
     log4cxx::helpers::Pool pool;
     const LogString& rootValue = root->second;
     std::size_t start = 0;
@@ -98,12 +107,12 @@ void ConfigureAsObjects(const std::map<LogString, LogString>& properties) {
         appender->activateOptions(pool);
         rootLogger->addAppender(appender);
     }
-    log4cxx::LogManager::getLoggerRepository()->setConfigured(true);
 }
 
 class Log4cxx final : public LogConfigurator {
   public:
     void ConfigureFromFile(const std::u16string& name) override {
+        ClaimedRepository();
         UseSharedRollingFileAppender();
         const log4cxx::File file(ToWideString(name));
         log4cxx::PropertyConfigurator::configure(file);
@@ -116,6 +125,7 @@ class Log4cxx final : public LogConfigurator {
             expands = expands || property.value.find(u"${") != std::u16string::npos;
             decoded[Decoded(property.key)] = Decoded(property.value);
         }
+        ClaimedRepository();
         UseSharedRollingFileAppender();
         if (expands) {
             ConfigureAsObjects(decoded);
@@ -128,13 +138,13 @@ class Log4cxx final : public LogConfigurator {
     }
 
     void ConfigureWithoutOutput() override {
-        log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
-        log4cxx::LogManager::getLoggerRepository()->setConfigured(true);
+        ClaimedRepository()->getRootLogger()->setLevel(log4cxx::Level::getOff());
     }
 
     void EncodeUnsetAsUtf8() override {
-        std::vector<log4cxx::LoggerPtr> loggers = log4cxx::LogManager::getCurrentLoggers();
-        loggers.push_back(log4cxx::Logger::getRootLogger());
+        const log4cxx::spi::LoggerRepositoryPtr repository = ClaimedRepository();
+        std::vector<log4cxx::LoggerPtr> loggers = repository->getCurrentLoggers();
+        loggers.push_back(repository->getRootLogger());
         std::set<const void*> done;
         log4cxx::helpers::Pool pool;
         for (const log4cxx::LoggerPtr& logger : loggers)

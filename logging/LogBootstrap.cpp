@@ -31,6 +31,17 @@ bool FileReadsAsWritten(std::string_view logFile) {
     return IsPlainAscii(logFile) && logFile.find("${") == std::string_view::npos;
 }
 
+// Whether the day's log file below `logRoot`, and its backup, have names log4cxx can open: the
+// longest the date and the backup's number can make them.
+bool LogFileFits(const MbString& moduleName, const MbString& logRoot, std::int32_t version1,
+                 std::int32_t version2, std::int32_t version3, std::int32_t version4,
+                 const LoggingServices& services) {
+    MbString longest = Joined(Joined(logRoot, moduleName.View()), moduleName.View());
+    longest.Append(VersionText(version1, version2, version3, version4).View())
+        .Append("Log_00000000.txt.1");
+    return services.platform.LogFileNameFits(longest.CStr());
+}
+
 enum class Override { Absent, Readable, Special };
 
 // Whether the override is there, and whether log4cxx may be handed it: a file or a folder (which
@@ -46,7 +57,8 @@ Override FindOverride(const MbString& path, FileSystemApi& fileSystem) {
 } // namespace
 
 LoggingServices NativeLoggingServices() {
-    return {native::LogPlatform(), native::FileSystem(), native::Text(), Log4cxxConfigurator()};
+    return {native::LoggingPlatform(), native::LoggingFileSystem(), native::Text(),
+            Log4cxxConfigurator()};
 }
 
 std::vector<LogProperty> AsLog4cxxProperties(const LogPropertyTable& table,
@@ -67,7 +79,8 @@ void SetupProcessLogging(const LoggingServices& services) {
     char path[kMaxPathBytes] = {};
     MbString moduleName;
     if (services.platform.ModuleFileName(path, sizeof path) != 0)
-        moduleName.Assign(ISplitPath(path).fname);
+        moduleName.Assign(
+            ISplitPath(path, services.fileSystem.Style(), services.fileSystem.LeadBytes()).fname);
     ConfigureLogging(moduleName, 1, 0, 0, 0, services);
 }
 
@@ -76,9 +89,10 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
                       const LoggingServices& services) {
     char documents[kMaxNativePathBytes] = {};
     GetDocumentsFolder(documents, services.fileSystem);
-    // Without a documents folder the log root would hang off the file-system root, which on
-    // Linux is no user's place: this start then logs nowhere.
-    if (documents[0] == '\0' && services.fileSystem.Style() == PathStyle::Posix) {
+    // Without a documents folder the log root would hang off the root of the file system (on
+    // Windows the current drive's), which is no user's own place and where others may plant
+    // folders and an override: this start then logs nowhere and reads nothing there.
+    if (documents[0] == '\0') {
         services.configurator.ConfigureWithoutOutput();
         return;
     }
@@ -94,6 +108,10 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
         services.configurator.ConfigureFromProperties({});
         break;
     case Override::Absent: {
+        if (!LogFileFits(moduleName, logRoot, version1, version2, version3, version4, services)) {
+            services.configurator.ConfigureWithoutOutput();
+            return;
+        }
         CreateFolderTree(logRoot.CStr(), services.fileSystem);
         LogPropertiesFile file;
         const MbString path = WriteLogProperties(moduleName, logRoot, version1, version2, version3,
@@ -118,8 +136,9 @@ MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
     services.platform.UseUserLocale();
     IDate today(0);
     today.SetToday();
-    LogPropertiesFile file = ComposeLogProperties(moduleName, logRoot, version1, version2, version3,
-                                                  version4, today, kSeparator, AnsiLeadBytes());
+    LogPropertiesFile file =
+        ComposeLogProperties(moduleName, logRoot, version1, version2, version3, version4, today,
+                             kSeparator, services.fileSystem.LeadBytes());
     CreateFolderTree(file.logFolder.CStr(), services.fileSystem);
     // Most starts find the day's file as they would write it; leaving it alone spares the
     // replace, which the file system would have to force out to the disk.

@@ -32,6 +32,13 @@ class LogPlatformApi {
     // log4cxx turns its names back into bytes through the runtime locale on Linux, and from
     // UTF-16 on Windows, so a path in the ANSI code page cannot be handed over as it is.
     virtual std::u16string Log4cxxName(const char* path) = 0;
+    // Whether log4cxx can open and roll to a file named `path` (a roll's backup included), so
+    // that a start whose log cannot be kept writes nothing rather than a log that never opens or
+    // never rolls.
+    virtual bool LogFileNameFits(const char* path) {
+        (void)path;
+        return true;
+    }
 };
 
 } // namespace taxlink

@@ -20,4 +20,11 @@ FileSystemApi& FileSystem();
 LogPlatformApi& LogPlatform();
 SharedLogFileApi& SharedLogFile();
 
+// What the logging bootstrap reaches the user's folders through. On Windows, when the ANSI code
+// page cannot carry the documents folder or the program's name exactly, their path text is
+// UTF-8 (through the system's UTF-16 interfaces), so that the log lands in the real folder
+// under the real name; otherwise, and elsewhere, they are the two above.
+LogPlatformApi& LoggingPlatform();
+FileSystemApi& LoggingFileSystem();
+
 } // namespace taxlink::native

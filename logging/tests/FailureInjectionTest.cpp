@@ -108,9 +108,9 @@ struct LookupCase {
 
 class DocumentsLookup : public ::testing::TestWithParam<LookupCase> {};
 
-// Without a documents folder the log root is the bare "\Talvo\SystemLog" on the current root,
-// and everything follows from it as it would from a found folder. On Linux that root is the
-// file system's: nothing is made there and nothing is logged.
+// A found folder is the log root's base. Without one the log root would be the bare
+// "\Talvo\SystemLog" on the root of the file system (the current drive's on Windows), a place
+// other users can write: nothing is made or looked for there and nothing is logged.
 TEST_P(DocumentsLookup, FormsTheLogRootFromWhateverItGave) {
     const LookupCase& c = GetParam();
     testing::FakeFileSystem fs(kNativePathStyle);
@@ -120,14 +120,19 @@ TEST_P(DocumentsLookup, FormsTheLogRootFromWhateverItGave) {
     RecordingLogPlatform platform;
     RecordingConfigurator configurator;
     ConfigureLogging("Sample", 1, 0, 0, 0, {platform, fs, native::Text(), configurator});
-    if (kNativePathStyle == PathStyle::Posix && c.documents.empty()) {
+    if (c.documents.empty()) {
         EXPECT_EQ(configurator.withoutOutput, 1);
         EXPECT_TRUE(platform.written.empty());
         EXPECT_TRUE(configurator.files.empty());
-        EXPECT_EQ(
-            std::count_if(fs.calls.begin(), fs.calls.end(),
-                          [](const std::string& call) { return call.rfind("make ", 0) == 0; }),
-            0);
+        EXPECT_TRUE(configurator.propertySets.empty());
+        for (const char* kind : {"make ", "find "})
+            EXPECT_EQ(std::count_if(fs.calls.begin(), fs.calls.end(),
+                                    [&](const std::string& call) {
+                                        return call.rfind(kind, 0) == 0 &&
+                                               call.find("Talvo") != std::string::npos;
+                                    }),
+                      0)
+                << kind;
         return;
     }
 

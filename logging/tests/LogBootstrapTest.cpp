@@ -372,8 +372,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Encoding,
                                            LocaleCase{"GeneratedPlainLocale", false, false, 1}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-#ifndef _WIN32
-// On Linux a log root below no documents folder would be made at the file-system root.
+// A log root below no documents folder would be made at the file-system root (on Windows the
+// current drive's), and an override planted there would be obeyed.
 TEST_F(LogBootstrap, WithoutADocumentsFolderNothingIsCreatedAndNothingLogged) {
     Configure("");
     EXPECT_EQ(configurator.calls, 1);
@@ -381,7 +381,6 @@ TEST_F(LogBootstrap, WithoutADocumentsFolderNothingIsCreatedAndNothingLogged) {
     EXPECT_EQ(platform.localeSet, 0);
     EXPECT_EQ(platform.replaced, 0);
 }
-#endif
 
 struct ModuleCase {
     const char* name;

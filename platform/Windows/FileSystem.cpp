@@ -1,5 +1,6 @@
 // The file-system seam on Win32 and the C runtime.
 #include "platform/Native.h"
+#include "platform/Windows/PathText.h"
 
 #include <windows.h>
 
@@ -10,8 +11,9 @@ namespace taxlink::windows {
 
 namespace {
 
-// SHGetFolderPathA's signature; the function is reached through GetProcAddress only.
+// SHGetFolderPathA's and SHGetFolderPathW's signatures; reached through GetProcAddress only.
 using FolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+using WideFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
 
 FileTime FromWin32(const FILETIME& time) {
     return {time.dwLowDateTime, time.dwHighDateTime};
@@ -30,7 +32,7 @@ void CopyRecord(const WIN32_FIND_DATAA& data, FindRecord& record) {
     record.statusPending = false; // the system fills the whole record at once
 }
 
-class Win32FileSystem final : public FileSystemApi {
+class Win32FileSystem : public FileSystemApi {
   public:
     PathStyle Style() const override { return PathStyle::Windows; }
 
@@ -107,7 +109,82 @@ class Win32FileSystem final : public FileSystemApi {
     }
 };
 
+// The same over UTF-8 path text, reaching the UTF-16 interfaces: for the names the ANSI code
+// page cannot carry. A name whose UTF-8 form does not fit the caller's room is not found.
+class Win32Utf8FileSystem final : public Win32FileSystem {
+  public:
+    const LeadByteTable& LeadBytes() const override { return kUtf8; }
+
+    SearchHandle FindFirst(const char* pattern, FindRecord& record) override {
+        WIN32_FIND_DATAW data;
+        const HANDLE search = FindFirstFileW(WidePath(pattern, CP_UTF8).c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE)
+            return nullptr;
+        while (!CopyRecord(data, record))
+            if (!FindNextFileW(search, &data)) {
+                FindClose(search);
+                ::SetLastError(ERROR_FILE_NOT_FOUND);
+                return nullptr;
+            }
+        return reinterpret_cast<SearchHandle>(search);
+    }
+
+    bool FindNext(SearchHandle search, FindRecord& record) override {
+        WIN32_FIND_DATAW data;
+        do {
+            if (!FindNextFileW(reinterpret_cast<HANDLE>(search), &data))
+                return false;
+        } while (!CopyRecord(data, record));
+        return true;
+    }
+
+    bool FullPath(char* buffer, const char* path, std::size_t room) override {
+        wchar_t full[MAX_PATH];
+        return _wfullpath(full, WidePath(path, CP_UTF8).c_str(), MAX_PATH) != nullptr &&
+               NarrowPath(full, CP_UTF8, buffer, room);
+    }
+
+    bool MakeFolder(const char* path) override {
+        return CreateDirectoryW(WidePath(path, CP_UTF8).c_str(), nullptr) != 0;
+    }
+
+    FunctionHandle LibraryFunction(LibraryHandle library, const char* name) override {
+        // The caller names the ANSI function; its UTF-16 twin gives the real folder.
+        const bool folderPath = std::strcmp(name, "SHGetFolderPathA") == 0;
+        return Win32FileSystem::LibraryFunction(library, folderPath ? "SHGetFolderPathW" : name);
+    }
+
+    HResult CallFolderPath(FunctionHandle function, std::int32_t folder, std::uint32_t type,
+                           char* path) override {
+        const auto folderPath = reinterpret_cast<WideFolderPathFunction>(function);
+        wchar_t wide[MAX_PATH] = {};
+        const HRESULT result = folderPath(nullptr, folder, nullptr, type, wide);
+        if (!NarrowPath(wide, CP_UTF8, path, kMaxNativePathBytes))
+            return E_FAIL;
+        return result;
+    }
+
+  private:
+    static bool CopyRecord(const WIN32_FIND_DATAW& data, FindRecord& record) {
+        if (!NarrowPath(data.cFileName, CP_UTF8, record.name, sizeof record.name))
+            return false;
+        record.attributes = data.dwFileAttributes;
+        record.creationTime = FromWin32(data.ftCreationTime);
+        record.lastAccessTime = FromWin32(data.ftLastAccessTime);
+        record.lastWriteTime = FromWin32(data.ftLastWriteTime);
+        record.statusPending = false;
+        return true;
+    }
+
+    static constexpr LeadByteTable kUtf8 = LeadByteTable::SingleByte();
+};
+
 } // namespace
+
+FileSystemApi& Utf8FileSystem() {
+    static Win32Utf8FileSystem fileSystem;
+    return fileSystem;
+}
 
 } // namespace taxlink::windows
 

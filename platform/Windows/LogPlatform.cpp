@@ -1,9 +1,11 @@
 #include "platform/LogPlatform.h"
 #include "platform/Native.h"
+#include "platform/Windows/PathText.h"
 
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <shlobj.h>
 #include <string>
 #include <windows.h>
 
@@ -11,8 +13,8 @@ namespace taxlink::windows {
 
 namespace {
 
-bool IsReadOnly(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
+bool IsReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
@@ -31,11 +33,29 @@ std::string RandomPart(int attempt) {
     return text;
 }
 
+// The running executable's full path; empty when it cannot be had whole.
+std::wstring WideModuleFileName() {
+    std::wstring path(MAX_PATH, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return {};
+    path.resize(n);
+    return path;
+}
+
+// Its path text in `codePage`: the ANSI code page's, or UTF-8.
 class Win32LogPlatform final : public LogPlatformApi {
   public:
+    explicit Win32LogPlatform(UINT codePage) : codePage_(codePage) {}
+
     std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) override {
         if (!buffer || size == 0)
             return 0;
+        if (codePage_ == CP_UTF8) {
+            if (!NarrowPath(WideModuleFileName(), CP_UTF8, buffer, size) || buffer[0] == '\0')
+                return 0;
+            return static_cast<std::uint32_t>(std::strlen(buffer));
+        }
         const DWORD n = GetModuleFileNameA(nullptr, buffer, size);
         if (n == 0 || n >= size) { // 0: failed; size: cut short
             buffer[0] = '\0';
@@ -52,9 +72,9 @@ class Win32LogPlatform final : public LogPlatformApi {
     }
 
     bool FileHolds(const char* path, std::string_view content) override {
-        HANDLE file =
-            CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return false;
         LARGE_INTEGER size;
@@ -72,15 +92,16 @@ class Win32LogPlatform final : public LogPlatformApi {
 
     bool ReplaceFileContent(const char* path, std::string_view content) override {
         // Opening a read-only file for writing fails and leaves it alone; so does this.
-        if (IsReadOnly(path))
+        const std::wstring target = Wide(path);
+        if (target.empty() || IsReadOnly(target))
             return false;
         // Beside the target, so that the move stays within one file system. A fresh name,
         // created only if nothing is there yet, so nothing planted at it is written through.
-        std::string temporary;
+        std::wstring temporary;
         HANDLE file = INVALID_HANDLE_VALUE;
         for (int attempt = 0; attempt < 8 && file == INVALID_HANDLE_VALUE; ++attempt) {
-            temporary = std::string(path) + "." + RandomPart(attempt) + ".tmp";
-            file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            temporary = target + L"." + Wide(RandomPart(attempt).c_str()) + L".tmp";
+            file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
                 GetLastError() != ERROR_ALREADY_EXISTS)
@@ -93,37 +114,69 @@ class Win32LogPlatform final : public LogPlatformApi {
             WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
         CloseHandle(file);
         if (!ok || written != content.size()) {
-            DeleteFileA(temporary.c_str());
+            DeleteFileW(temporary.c_str());
             return false;
         }
         // A reader that holds the old file open without delete sharing blocks the move for a
         // moment; the file it reads is complete, so a few tries are enough. Access is denied
         // for good when the file has become read-only meanwhile.
         for (int attempt = 0; attempt < 20; ++attempt) {
-            if (MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING))
+            if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
                 return true;
             const DWORD error = GetLastError();
             if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
-                IsReadOnly(path))
+                IsReadOnly(target))
                 break;
             Sleep(5);
         }
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(temporary.c_str());
         return false;
     }
 
     std::u16string Log4cxxName(const char* path) override {
-        const int length = static_cast<int>(std::strlen(path));
-        if (length == 0)
-            return {};
-        const int units = MultiByteToWideChar(CP_THREAD_ACP, 0, path, length, nullptr, 0);
-        if (units <= 0)
-            return {};
-        std::wstring wide(static_cast<std::size_t>(units), L'\0');
-        MultiByteToWideChar(CP_THREAD_ACP, 0, path, length, wide.data(), units);
+        const std::wstring wide = Wide(path);
         return {wide.begin(), wide.end()};
     }
+
+    bool LogFileNameFits(const char* path) override {
+        // log4cxx's file layer (APR) opens every file through the "\\?\" form in a buffer of
+        // MAX_PATH units: a name of more than 255 units does not open.
+        constexpr std::size_t kLongestOpened = MAX_PATH - 5;
+        const std::wstring wide = Wide(path);
+        return !wide.empty() && wide.size() <= kLongestOpened;
+    }
+
+  private:
+    std::wstring Wide(const char* path) const {
+        return WidePath(path, codePage_ == CP_UTF8 ? CP_UTF8 : CP_THREAD_ACP);
+    }
+
+    UINT codePage_;
 };
+
+// The user's documents folder as the system holds it, current or at its default place.
+std::wstring WideDocumentsFolder() {
+    const HMODULE library = LoadLibraryW(L"shfolder.dll");
+    if (!library)
+        return {};
+    using Function = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    const auto folderPath = reinterpret_cast<Function>(GetProcAddress(library, "SHGetFolderPathW"));
+    wchar_t path[MAX_PATH] = {};
+    if (folderPath && FAILED(folderPath(nullptr, CSIDL_PERSONAL, nullptr, 0, path)))
+        if (FAILED(folderPath(nullptr, CSIDL_PERSONAL, nullptr, 1, path)))
+            path[0] = L'\0';
+    FreeLibrary(library);
+    return path;
+}
+
+// Whether the ANSI code page carries the names the log is placed by: the documents folder and
+// the program's file name (its folder plays no part).
+bool AnsiCarriesLogNames() {
+    const std::wstring module = WideModuleFileName();
+    const std::size_t name = module.find_last_of(L"\\/");
+    return AnsiCarries(WideDocumentsFolder()) &&
+           AnsiCarries(name == std::wstring::npos ? module : module.substr(name + 1));
+}
 
 } // namespace
 
@@ -131,7 +184,23 @@ class Win32LogPlatform final : public LogPlatformApi {
 
 namespace taxlink::native {
 LogPlatformApi& LogPlatform() {
-    static windows::Win32LogPlatform platform;
+    static windows::Win32LogPlatform platform(CP_THREAD_ACP);
     return platform;
+}
+
+namespace {
+bool LogNamesInUtf8() {
+    static const bool utf8 = !windows::AnsiCarriesLogNames();
+    return utf8;
+}
+} // namespace
+
+LogPlatformApi& LoggingPlatform() {
+    static windows::Win32LogPlatform utf8(CP_UTF8);
+    return LogNamesInUtf8() ? utf8 : LogPlatform();
+}
+
+FileSystemApi& LoggingFileSystem() {
+    return LogNamesInUtf8() ? windows::Utf8FileSystem() : FileSystem();
 }
 } // namespace taxlink::native

@@ -2,16 +2,27 @@
 #include "platform/Native.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <cwctype>
+#include <map>
+#include <mutex>
 
 namespace taxlink::windows {
 
 namespace {
 
+// How long a writer waits for the lock. Its holders keep it for one size check, roll and write,
+// far below this; a process that holds it longer (any process of the session can open the
+// name) is not waited for: the record is written without the lock.
+constexpr DWORD kLockBoundMs = 1500;
+// After a wait ran out, the next ones only try until the lock is had again, so that a squatter
+// costs a logging engine one bound, not one per record.
+constexpr DWORD kContestedBoundMs = 0;
+
 // A named mutex: no file of its own beside the log, and an owner that dies abandons it to the
-// next waiter instead of blocking it for ever.
+// next waiter, which takes it over.
 class MutexLock final : public ProcessLock {
   public:
     explicit MutexLock(HANDLE mutex) : mutex_(mutex) {}
@@ -23,8 +34,10 @@ class MutexLock final : public ProcessLock {
     bool Acquire() override {
         if (held_)
             return true;
-        const DWORD waited = WaitForSingleObject(mutex_, INFINITE);
+        const DWORD waited =
+            WaitForSingleObject(mutex_, contested_ ? kContestedBoundMs : kLockBoundMs);
         held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        contested_ = !held_;
         return held_;
     }
 
@@ -37,6 +50,7 @@ class MutexLock final : public ProcessLock {
   private:
     HANDLE mutex_;
     bool held_ = false;
+    bool contested_ = false;
 };
 
 // One name per file whatever the spelling: paths compare without case and either separator.
@@ -68,15 +82,38 @@ class WindowsSharedLogFile final : public SharedLogFileApi {
                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return std::nullopt;
-        BY_HANDLE_FILE_INFORMATION information;
-        const BOOL read = GetFileInformationByHandle(file, &information);
+        std::optional<FileIdentity> identity;
+        IO_STATUS_BLOCK status;
+        LARGE_INTEGER index;
+        if (NT_SUCCESS(NtQueryInformationFile(file, &status, &index, sizeof index,
+                                              kFileInternalInformation))) {
+            if (const std::optional<std::uint64_t> volume = VolumeOf(path, file))
+                identity = FileIdentity{*volume, static_cast<std::uint64_t>(index.QuadPart)};
+        }
         CloseHandle(file);
-        if (!read)
-            return std::nullopt;
-        return FileIdentity{information.dwVolumeSerialNumber,
-                            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                                information.nFileIndexLow};
+        return identity;
     }
+
+  private:
+    // The file's number alone is cheap to ask for; its volume's serial number costs as much as a
+    // record's write many times over (under wine, half a millisecond), and a log file's path
+    // keeps its volume: it is asked for once per path.
+    std::optional<std::uint64_t> VolumeOf(const std::wstring& path, HANDLE file) {
+        const std::lock_guard<std::mutex> lock(volumesGuard_);
+        const auto known = volumes_.find(path);
+        if (known != volumes_.end())
+            return known->second;
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(file, &information))
+            return std::nullopt;
+        return volumes_[path] = information.dwVolumeSerialNumber;
+    }
+
+    // FILE_INFORMATION_CLASS's FileInternalInformation: the file's number on its volume.
+    static constexpr auto kFileInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
+
+    std::mutex volumesGuard_;
+    std::map<std::wstring, std::uint64_t> volumes_;
 };
 
 } // namespace

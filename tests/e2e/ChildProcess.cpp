@@ -31,6 +31,46 @@ std::string ThisProgramFolder() {
     return folder.substr(0, folder.find_last_of("\\/"));
 }
 
+namespace {
+
+// Waits for the started child, stopping it past the time limit.
+ChildResult Finish(const PROCESS_INFORMATION& info) {
+    ChildResult result{};
+    const auto wait = static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kChildTimeout).count());
+    if (WaitForSingleObject(info.hProcess, wait) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(info.hProcess, &code);
+        result.finished = true;
+        result.exitCode = code;
+    } else {
+        TerminateProcess(info.hProcess, 1);
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return result;
+}
+
+// The variables set for the life of a start: the child inherits them.
+class ScopedEnvironment {
+  public:
+    explicit ScopedEnvironment(const Environment& environment) : environment_(environment) {
+        for (const auto& [name, value] : environment_)
+            SetEnvironmentVariableA(name.c_str(), value.c_str());
+    }
+    ~ScopedEnvironment() {
+        for (const auto& entry : environment_)
+            SetEnvironmentVariableA(entry.first.c_str(), nullptr);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    const Environment& environment_;
+};
+
+} // namespace
+
 std::filesystem::path FromAnsi(const std::string& text) {
     const int size =
         MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -51,32 +91,33 @@ std::string AnsiToUtf8(const std::string& text) {
 
 ChildResult RunWithCommandLine(const std::string& program, const std::string& commandLine,
                                const Environment& environment) {
-    for (const auto& [name, value] : environment)
-        SetEnvironmentVariableA(name.c_str(), value.c_str());
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     std::string line = commandLine;
-    const BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &info);
-    for (const auto& [name, value] : environment)
-        SetEnvironmentVariableA(name.c_str(), nullptr);
-    ChildResult result{};
-    if (!started)
-        return result;
-    const auto wait = static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(kChildTimeout).count());
-    if (WaitForSingleObject(info.hProcess, wait) == WAIT_OBJECT_0) {
-        DWORD code = 0;
-        GetExitCodeProcess(info.hProcess, &code);
-        result.finished = true;
-        result.exitCode = code;
-    } else {
-        TerminateProcess(info.hProcess, 1);
+    BOOL started = FALSE;
+    {
+        const ScopedEnvironment scoped(environment);
+        started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &info);
     }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return result;
+    return started ? Finish(info) : ChildResult{};
+}
+
+ChildResult RunWide(const std::wstring& program, const std::wstring& commandLine,
+                    const Environment& environment, const std::wstring& workingFolder) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::wstring line = commandLine;
+    BOOL started = FALSE;
+    {
+        const ScopedEnvironment scoped(environment);
+        started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
+                                 &info);
+    }
+    return started ? Finish(info) : ChildResult{};
 }
 
 #else
@@ -95,6 +136,12 @@ ChildResult RunWithArguments(const std::vector<std::string>& arguments,
 
 ChildResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                        const Environment& environment) {
+    return RunProgramIn({}, program, arguments, environment);
+}
+
+ChildResult RunProgramIn(const std::string& workingFolder, const std::string& program,
+                         const std::vector<std::string>& arguments,
+                         const Environment& environment) {
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -123,6 +170,8 @@ ChildResult RunProgram(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, errorFile, STDERR_FILENO);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // A session of its own: no controlling terminal, so the notice never waits for Enter.
@@ -167,6 +216,7 @@ std::string AsCommandLineProgram(const std::string& argv0) {
     });
     return needsQuotes ? "\"" + argv0 + "\"" : argv0;
 }
+
 #endif
 
 } // namespace taxlink::testing

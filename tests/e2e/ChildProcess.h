@@ -24,6 +24,10 @@ std::string ThisProgramFolder();
 // Starts `program` with exactly `commandLine`, with `environment` added to this one's.
 ChildResult RunWithCommandLine(const std::string& program, const std::string& commandLine,
                                const Environment& environment);
+// The same in UTF-16, for names the ANSI code page cannot carry, in `workingFolder` (empty:
+// this one's).
+ChildResult RunWide(const std::wstring& program, const std::wstring& commandLine,
+                    const Environment& environment, const std::wstring& workingFolder = {});
 // A path or text in the ANSI code page (as the folder above gives it) as the file system names
 // it, and as UTF-8: the checkout may sit in a folder whose name is not ASCII.
 std::filesystem::path FromAnsi(const std::string& text);
@@ -36,6 +40,9 @@ ChildResult RunWithArguments(const std::vector<std::string>& arguments,
 // The same, starting `program` with `arguments` as its argv, whatever argv[0] says.
 ChildResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                        const Environment& environment);
+// The same, in `workingFolder`.
+ChildResult RunProgramIn(const std::string& workingFolder, const std::string& program,
+                         const std::vector<std::string>& arguments, const Environment& environment);
 // How the program's name `argv0` opens the Windows command line the engine receives: within
 // quotation marks when it holds a blank or a control byte (a checkout may sit at such a path).
 std::string AsCommandLineProgram(const std::string& argv0);

@@ -1,0 +1,84 @@
+// Path text of the Windows layer: which names the ANSI code page carries exactly, and the
+// UTF-8 file system that reaches the others.
+#include "platform/Windows/PathText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace taxlink::windows {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CarryCase {
+    const char* name;
+    const wchar_t* text;
+    bool carried;
+};
+
+class AnsiCodePage : public ::testing::TestWithParam<CarryCase> {};
+
+// Best-fit mapping would turn the uncarried ones into look-alikes (é→e, ¥→\, the rest ?).
+TEST_P(AnsiCodePage, CarriesOnlyWhatComesBackUnchanged) {
+    if (GetACP() != 932)
+        GTEST_SKIP() << "the cases are code page 932's";
+    EXPECT_EQ(AnsiCarries(GetParam().text), GetParam().carried);
+    char buffer[64];
+    EXPECT_EQ(NarrowPath(GetParam().text, CP_THREAD_ACP, buffer, sizeof buffer),
+              GetParam().carried);
+    if (GetParam().carried)
+        EXPECT_EQ(WidePath(buffer, CP_THREAD_ACP), GetParam().text);
+    else
+        EXPECT_STREQ(buffer, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnsiCodePage,
+                         ::testing::Values(CarryCase{"Ascii", L"C:\\Users\\u\\Documents", true},
+                                           CarryCase{"Kanji", L"C:\\\u8868", true},
+                                           CarryCase{"AccentedLetter", L"Jos\u00E9", false},
+                                           CarryCase{"YenSign", L"a\u00A5b", false},
+                                           CarryCase{"Hangul", L"\uD55C\uAD6D", false},
+                                           CarryCase{"Emoji", L"\U0001F600", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(PathText, Utf8IsExactAndStaysWithinTheRoom) {
+    const std::wstring wide = L"C:\\\uD55C\U0001F600";
+    char buffer[16];
+    ASSERT_TRUE(NarrowPath(wide, CP_UTF8, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "C:\\\xED\x95\x9C\xF0\x9F\x98\x80");
+    EXPECT_EQ(WidePath(buffer, CP_UTF8), wide);
+    char small[10]; // 10 bytes and the terminator do not fit
+    EXPECT_FALSE(NarrowPath(wide, CP_UTF8, small, sizeof small));
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(WidePath("\xFF\xFE", CP_UTF8), L""); // not UTF-8
+}
+
+// Folders that the code page cannot name are made and found under their real names.
+TEST(PathText, TheUtf8FileSystemReachesNamesOutsideTheCodePage) {
+    std::random_device random;
+    const fs::path root =
+        fs::temp_directory_path() / ("taxlink-path-text-" + std::to_string(random() % 1000000));
+    fs::create_directories(root);
+    const fs::path folder = root / L"docs-Jos\u00E9-\uD55C";
+    char path[MAX_PATH * 3];
+    ASSERT_TRUE(NarrowPath(folder.wstring(), CP_UTF8, path, sizeof path));
+    FileSystemApi& fileSystem = Utf8FileSystem();
+    EXPECT_TRUE(fileSystem.MakeFolder(path));
+    EXPECT_TRUE(fs::is_directory(folder));
+    FindRecord record{};
+    const SearchHandle search = fileSystem.FindFirst(path, record);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(WidePath(record.name, CP_UTF8), folder.filename().wstring());
+    EXPECT_NE(record.attributes & kAttributeDirectory, 0u);
+    fileSystem.FindEnd(search);
+    char full[MAX_PATH * 3];
+    ASSERT_TRUE(fileSystem.FullPath(full, path, sizeof full));
+    EXPECT_EQ(fs::path(WidePath(full, CP_UTF8)), folder);
+    fs::remove_all(root);
+}
+
+} // namespace
+} // namespace taxlink::windows

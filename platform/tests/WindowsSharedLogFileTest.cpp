@@ -1,0 +1,78 @@
+// The lock that the writers of one log file share, held by another thread as another process
+// would hold it.
+#include "platform/Native.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace taxlink {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::wstring SomeLogFile() {
+    std::random_device random;
+    return L"C:\\taxlink-lock-test-" + std::to_wstring(random()) + L".txt";
+}
+
+// A holder that keeps the lock until told to let go: the first wait gives up after its bound,
+// the next ones only try, and the lock is had again once the holder lets go.
+TEST(SharedLogFileLock, AHolderIsWaitedForOnceAndNeverForEver) {
+    const std::wstring path = SomeLogFile();
+    const auto holderLock = native::SharedLogFile().LockFor(path);
+    const auto lock = native::SharedLogFile().LockFor(path);
+    ASSERT_TRUE(holderLock && lock);
+    std::mutex guard;
+    std::condition_variable changed;
+    bool held = false;
+    bool letGo = false;
+    std::thread holder([&] {
+        ASSERT_TRUE(holderLock->Acquire());
+        std::unique_lock<std::mutex> hold(guard);
+        held = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return letGo; });
+        holderLock->Release();
+    });
+    {
+        std::unique_lock<std::mutex> wait(guard);
+        changed.wait(wait, [&] { return held; });
+    }
+    const auto began = Clock::now();
+    EXPECT_FALSE(lock->Acquire());
+    const auto firstGaveUp = Clock::now();
+    EXPECT_GE(firstGaveUp - began, std::chrono::seconds(1));
+    EXPECT_FALSE(lock->Acquire());
+    EXPECT_LT(Clock::now() - firstGaveUp, std::chrono::seconds(1));
+    {
+        const std::lock_guard<std::mutex> release(guard);
+        letGo = true;
+    }
+    changed.notify_all();
+    holder.join();
+    EXPECT_TRUE(lock->Acquire());
+    lock->Release();
+    EXPECT_TRUE(lock->Acquire()); // and waited for in full again
+    lock->Release();
+}
+
+// A holder that ends without letting go abandons the lock; the next writer takes it over.
+TEST(SharedLogFileLock, AnAbandonedLockIsTakenOver) {
+    const std::wstring path = SomeLogFile();
+    const auto holderLock = native::SharedLogFile().LockFor(path);
+    const auto lock = native::SharedLogFile().LockFor(path);
+    ASSERT_TRUE(holderLock && lock);
+    std::thread([&] { ASSERT_TRUE(holderLock->Acquire()); }).join();
+    const auto began = Clock::now();
+    EXPECT_TRUE(lock->Acquire());
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(1));
+    lock->Release();
+}
+
+} // namespace
+} // namespace taxlink
