@@ -96,7 +96,8 @@ class PosixFileSystem final : public FileSystemApi {
     }
 
     bool MakeFolder(const char* path) override {
-        if (mkdir(path, 0777) == 0)
+        // Owner-only, as a Windows user's own folders are: the folders made hold the user's log.
+        if (mkdir(path, 0700) == 0)
             return true;
         SetThreadError(errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno));
         return false;

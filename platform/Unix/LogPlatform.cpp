@@ -4,6 +4,7 @@
 #include "platform/Unix/CodeSet.h"
 #include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/FileIo.h"
+#include "platform/Unix/FolderAnchors.h"
 #include "platform/Unix/TextConversion.h"
 
 #include <algorithm>
@@ -127,16 +128,12 @@ class PosixLogPlatform final : public LogPlatformApi {
         if (slash == std::string_view::npos)
             return LocaleDecoded(whole);
         const std::string folder(slash == 0 ? "/" : whole.substr(0, slash));
-        const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int fd = AnchorFolder(folder);
         if (fd < 0)
             return LocaleDecoded(whole);
-        anchors_.push_back(fd);
         return Widened("/proc/self/fd/" + std::to_string(fd) + "/") +
                LocaleDecoded(whole.substr(slash + 1));
     }
-
-  private:
-    std::vector<int> anchors_;
 };
 
 } // namespace

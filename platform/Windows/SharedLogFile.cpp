@@ -20,10 +20,10 @@ class MutexLock final : public ProcessLock {
         CloseHandle(mutex_);
     }
 
-    bool Acquire() override {
+    bool Acquire(std::chrono::milliseconds bound) override {
         if (held_)
             return true;
-        const DWORD waited = WaitForSingleObject(mutex_, INFINITE);
+        const DWORD waited = WaitForSingleObject(mutex_, static_cast<DWORD>(bound.count()));
         held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
         return held_;
     }
@@ -52,19 +52,16 @@ std::wstring MutexName(const std::wstring& path) {
     return name;
 }
 
-class WindowsSharedLogFile final : public SharedLogFileApi {
+class WindowsSharedFile final : public SharedFile {
   public:
-    std::unique_ptr<ProcessLock> LockFor(const std::wstring& path) override {
-        const HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName(path).c_str());
-        if (!mutex)
-            return nullptr;
-        return std::make_unique<MutexLock>(mutex);
-    }
+    WindowsSharedFile(std::wstring path, HANDLE mutex) : path_(std::move(path)), lock_(mutex) {}
 
-    std::optional<FileIdentity> IdentityOf(const std::wstring& path) override {
+    ProcessLock& Lock() override { return lock_; }
+
+    std::optional<FileState> Current() override {
         // No access asked and every sharing allowed: the look never stands in a writer's way.
         const HANDLE file =
-            CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return std::nullopt;
@@ -73,9 +70,36 @@ class WindowsSharedLogFile final : public SharedLogFileApi {
         CloseHandle(file);
         if (!read)
             return std::nullopt;
-        return FileIdentity{information.dwVolumeSerialNumber,
-                            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                                information.nFileIndexLow};
+        FileState state;
+        state.identity = {information.dwVolumeSerialNumber,
+                          (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                              information.nFileIndexLow};
+        state.length = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
+                       information.nFileSizeLow;
+        return state;
+    }
+
+    bool Prepare() override {
+        // A folder at the path cannot be appended to; a missing file log4cxx creates itself.
+        const DWORD attributes = GetFileAttributesW(path_.c_str());
+        return attributes == INVALID_FILE_ATTRIBUTES ||
+               (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    }
+
+    void Opened() override {}
+
+  private:
+    std::wstring path_;
+    MutexLock lock_;
+};
+
+class WindowsSharedLogFile final : public SharedLogFileApi {
+  public:
+    std::unique_ptr<SharedFile> Open(const std::wstring& path) override {
+        const HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName(path).c_str());
+        if (!mutex)
+            return nullptr;
+        return std::make_unique<WindowsSharedFile>(path, mutex);
     }
 };
 
