@@ -78,8 +78,7 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
         RollingFileAppender::activateOptions(pool);
         const auto sizeRolled =
             log4cxx::cast<log4cxx::rolling::SizeBasedTriggeringPolicy>(getTriggeringPolicy());
-        sizeLimit_ = sizeRolled ? std::optional<std::uint64_t>(getMaximumFileSize())
-                                : std::nullopt;
+        sizeLimit_ = sizeRolled ? std::optional<std::uint64_t>(getMaximumFileSize()) : std::nullopt;
         Remember(file_ ? file_->Current() : std::nullopt);
     }
 
@@ -166,7 +165,7 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
 
     bool FarBelowTheLimit(std::uint64_t length) const {
         const std::uint64_t counted = std::max<std::uint64_t>(length, getFileLength());
-        return sizeLimit_ && counted < *sizeLimit_ && *sizeLimit_ - counted > kRollMargin;
+        return sizeLimit_ && counted<*sizeLimit_&& * sizeLimit_ - counted> kRollMargin;
     }
 
     // The count knows only this process's records; the others' count as well.

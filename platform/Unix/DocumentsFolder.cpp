@@ -140,8 +140,7 @@ bool MakeFolders(const std::string& path) {
     if (mkdir(path.c_str(), 0700) != 0) {
         if (errno == ENOENT) {
             const std::size_t slash = path.find_last_of('/');
-            if (slash == std::string::npos || slash == 0 ||
-                !MakeFolders(path.substr(0, slash)) ||
+            if (slash == std::string::npos || slash == 0 || !MakeFolders(path.substr(0, slash)) ||
                 (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST))
                 return false;
         } else if (errno != EEXIST) {

@@ -68,8 +68,7 @@ class LockFile final : public ProcessLock {
             const Clock::time_point now = Clock::now();
             if (now >= deadline)
                 return false;
-            std::this_thread::sleep_for(
-                std::min<Clock::duration>(pause, deadline - now));
+            std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
             pause = std::min(pause * 2, std::chrono::milliseconds(16));
         }
     }
@@ -84,8 +83,8 @@ class LockFile final : public ProcessLock {
 
   private:
     bool OpenFile() {
-        const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                            0600);
+        const int fd =
+            open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
         struct stat status;
@@ -121,9 +120,9 @@ class PosixSharedFile final : public SharedFile {
         struct stat status;
         if (lstat(path_.c_str(), &status) != 0)
             return std::nullopt;
-        return FileState{{static_cast<std::uint64_t>(status.st_dev),
-                          static_cast<std::uint64_t>(status.st_ino)},
-                         static_cast<std::uint64_t>(status.st_size)};
+        return FileState{
+            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+            static_cast<std::uint64_t>(status.st_size)};
     }
 
     bool Prepare() override {
