@@ -48,12 +48,12 @@ class LockFile final : public ProcessLock {
     LockFile& operator=(const LockFile&) = delete;
 
     bool Acquire(std::chrono::milliseconds bound) override {
-        if (held_)
-            return true;
-        // A child forked since the open shares its description, and with it any lock on it:
-        // the child takes one of its own.
+        // A child forked since the open shares its description, and with it any lock on it
+        // (a parent's hold included): the child takes one of its own.
         if (fd_ >= 0 && opener_ != getpid())
             Close();
+        if (held_)
+            return true;
         if (fd_ < 0 && !OpenFile())
             return false;
         const Clock::time_point deadline = Clock::now() + bound;

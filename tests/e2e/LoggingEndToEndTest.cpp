@@ -591,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(DaysFile, RolloverEndToEnd,
 #ifdef _WIN32
 constexpr int kOverrideRollingStarts = 16;
 #else
-constexpr int kOverrideRollingStarts = 32;
+constexpr int kOverrideRollingStarts = kRollingStarts;
 #endif
 
 class RollingClassName : public LoggingEndToEnd,
