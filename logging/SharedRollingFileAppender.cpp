@@ -9,6 +9,7 @@
 #include <log4cxx/rolling/sizebasedtriggeringpolicy.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -20,10 +21,17 @@ namespace {
 namespace helpers = log4cxx::helpers;
 using helpers::Pool;
 using log4cxx::LogString;
+using Clock = std::chrono::steady_clock;
 
 // Below this distance from the size limit a record cannot start a roll: no writer rolls before
 // its count (at least the file's length when last looked at) reaches the limit.
 constexpr std::uint64_t kRollMargin = 64 * 1024;
+
+// How long a record far below the limit trusts the last look at the path: a look costs as much
+// as a third of log4cxx's own record, a clock reading next to nothing. A record in that time
+// after another process rolled the file lands in the backup, where it is kept; one in that time
+// after the file was removed from outside goes with it, as all would with log4cxx's own.
+constexpr std::chrono::microseconds kLookInterval(200);
 
 // The roll pattern names the file literally: a '%' in the file's name is no conversion.
 LogString LiteralPattern(const LogString& text) {
@@ -94,6 +102,12 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
             RollingFileAppender::subAppend(event, pool);
             return;
         }
+        const Clock::time_point now = Clock::now();
+        if (opened_ && now - lastLook_ < kLookInterval && FarBelowTheLimit(0)) {
+            RollingFileAppender::subAppend(event, pool);
+            return;
+        }
+        lastLook_ = now;
         const std::optional<FileState> seen = file_->Current();
         if (seen && opened_ && seen->identity == *opened_ && FarBelowTheLimit(seen->length)) {
             CountTheOthers(seen->length);
@@ -183,6 +197,7 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
     bool lockTimedOut_ = false;
     std::optional<std::uint64_t> sizeLimit_;
     std::optional<FileIdentity> opened_;
+    Clock::time_point lastLook_;
 };
 
 const log4cxx::helpers::Class& SharedRollingFileAppender::getClass() const {

@@ -175,7 +175,8 @@ TEST_F(SharedLogFileOnDisk, AMissingFileIsMadeOwnerOnlyWithItsFolders) {
 
 // A folder whose name the locale cannot decode is reached through a descriptor path; when the
 // folder is removed and made again while the engine logs, the records go on into the new one,
-// as they do for a plain path.
+// as they do for a plain path. (A record within a fraction of a millisecond of the removal may
+// still go to the removed file, which the appender looks for only that often.)
 TEST_F(SharedLogFileOnDisk, ADescriptorPathSurvivesARecreatedFolder) {
     const fs::path folder = folder_ / "\xE3\x83\x89\xE3\x82\xAD";
     fs::create_directories(folder);
@@ -192,8 +193,10 @@ TEST_F(SharedLogFileOnDisk, ADescriptorPathSurvivesARecreatedFolder) {
         LOG4CXX_INFO(logger, "before");
         fs::remove_all(folder);
         fs::create_directory(folder);
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
+            std::this_thread::sleep_for(milliseconds(2));
             LOG4CXX_INFO(logger, "after " << i);
+        }
         log4cxx::LogManager::shutdown();
         return 0;
     });
