@@ -106,7 +106,6 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
         services.configurator.ConfigureFromProperties({});
         break;
     case Override::Absent: {
-        CreateFolderTree(logRoot.CStr(), services.fileSystem);
         LogPropertiesFile file;
         const MbString path = WriteLogProperties(moduleName, logRoot, version1, version2, version3,
                                                  version4, services, &file);
@@ -140,11 +139,13 @@ MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
     if (!services.platform.BelongsToUser(file.logFolder.CStr()) ||
         !services.platform.BelongsToUser(file.path.CStr()))
         return {};
-    CreateFolderTree(file.logFolder.CStr(), services.fileSystem);
     // Most starts find the day's file as they would write it; leaving it alone spares the
-    // replace, which the file system would have to force out to the disk.
-    if (!services.platform.FileHolds(file.path.CStr(), file.content.View()))
+    // replace, which the file system would have to force out to the disk, and the folders,
+    // which are there (the module's is made, when missing, where the log file is opened).
+    if (!services.platform.FileHolds(file.path.CStr(), file.content.View())) {
+        CreateFolderTree(file.logFolder.CStr(), services.fileSystem);
         services.platform.ReplaceFileContent(file.path.CStr(), file.content.View());
+    }
     MbString path = file.path;
     if (composed)
         *composed = std::move(file);
