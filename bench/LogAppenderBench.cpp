@@ -7,6 +7,7 @@
 #include "logging/LogProperties.h"
 
 #include <log4cxx/helpers/properties.h>
+#include <log4cxx/helpers/transcoder.h>
 #include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
 #include <log4cxx/propertyconfigurator.h>
@@ -40,11 +41,16 @@ double Rate(const fs::path& folder, Appender appender, long records) {
         Log4cxxConfigurator().ConfigureFromProperties(properties);
     } else { // log4cxx's own class, the shared one never registered in this process
         log4cxx::helpers::Properties set;
-        for (const LogProperty& property : properties)
-            set.setProperty(std::string(property.key),
-                            property.key == "log4j.appender.tAppender"
-                                ? std::string("org.apache.log4j.rolling.RollingFileAppender")
-                                : std::string(property.value.begin(), property.value.end()));
+        for (const LogProperty& property : properties) {
+            const std::string value =
+                property.key == "log4j.appender.tAppender"
+                    ? std::string("org.apache.log4j.rolling.RollingFileAppender")
+                    : std::string(property.value.begin(), property.value.end()); // ASCII
+            log4cxx::LogString key, decoded;
+            log4cxx::helpers::Transcoder::decode(property.key, key);
+            log4cxx::helpers::Transcoder::decode(value, decoded);
+            set.setProperty(key, decoded);
+        }
         log4cxx::PropertyConfigurator::configure(set);
     }
     const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("bench");

@@ -27,11 +27,14 @@ using Clock = std::chrono::steady_clock;
 // its count (at least the file's length when last looked at) reaches the limit.
 constexpr std::uint64_t kRollMargin = 64 * 1024;
 
-// How long a record far below the limit trusts the last look at the path: a look costs as much
-// as a third of log4cxx's own record, a clock reading next to nothing. A record in that time
-// after another process rolled the file lands in the backup, where it is kept; one in that time
-// after the file was removed from outside goes with it, as all would with log4cxx's own.
+// How long a record far below the limit trusts the last look at the path: at least this, and
+// long enough that looking takes a twentieth of the time at most (a look costs a third of
+// log4cxx's own record on Linux, several records' worth under wine); a clock reading costs next
+// to nothing. A record in that time after another process rolled the file lands in the backup,
+// where it is kept; one in that time after the file was removed from outside goes with it, as
+// all would with log4cxx's own appender.
 constexpr std::chrono::microseconds kLookInterval(200);
+constexpr int kLookShare = 20;
 
 // The roll pattern names the file literally: a '%' in the file's name is no conversion.
 LogString LiteralPattern(const LogString& text) {
@@ -103,12 +106,13 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
             return;
         }
         const Clock::time_point now = Clock::now();
-        if (opened_ && now - lastLook_ < kLookInterval && FarBelowTheLimit(0)) {
+        if (opened_ && now - lastLook_ < lookInterval_ && FarBelowTheLimit(0)) {
             RollingFileAppender::subAppend(event, pool);
             return;
         }
-        lastLook_ = now;
         const std::optional<FileState> seen = file_->Current();
+        lastLook_ = Clock::now();
+        lookInterval_ = std::max<Clock::duration>(kLookInterval, (lastLook_ - now) * kLookShare);
         if (seen && opened_ && seen->identity == *opened_ && FarBelowTheLimit(seen->length)) {
             CountTheOthers(seen->length);
             RollingFileAppender::subAppend(event, pool);
@@ -198,6 +202,7 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
     std::optional<std::uint64_t> sizeLimit_;
     std::optional<FileIdentity> opened_;
     Clock::time_point lastLook_;
+    Clock::duration lookInterval_ = kLookInterval;
 };
 
 const log4cxx::helpers::Class& SharedRollingFileAppender::getClass() const {
