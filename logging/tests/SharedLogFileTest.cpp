@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <log4cxx/logger.h>
-#include <log4cxx/logmanager.h>
 
 #include <chrono>
 #include <clocale>
@@ -197,8 +196,7 @@ TEST_F(SharedLogFileOnDisk, ADescriptorPathSurvivesARecreatedFolder) {
             std::this_thread::sleep_for(milliseconds(2));
             LOG4CXX_INFO(logger, "after " << i);
         }
-        log4cxx::LogManager::shutdown();
-        return 0;
+        return 0; // every record is out already; the child ends without tearing log4cxx down
     });
     ASSERT_EQ(child, 0);
     const std::string log = testing::ReadFile(file);
