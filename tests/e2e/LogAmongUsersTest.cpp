@@ -236,6 +236,50 @@ TEST_F(LogAmongUsers, TheLogIsOwnerOnly) {
     EXPECT_NE(ReadFile(DayFile()).find(" --mark=modes --exit-code=7 showCode="), std::string::npos);
 }
 
+// An account of its own for one test, removed afterwards.
+class ThrowawayAccount {
+  public:
+    ThrowawayAccount(uid_t uid, const fs::path& home) : name_("tlk" + std::to_string(uid)) {
+        const ChildResult made = RunProgram("/usr/sbin/useradd",
+                                            {"useradd", "-M", "-N", "-d", home.string(), "-u",
+                                             std::to_string(uid), "-s", "/usr/sbin/nologin", name_},
+                                            {});
+        made_ = made.finished && made.exitCode == 0;
+    }
+    ~ThrowawayAccount() {
+        if (made_)
+            RunProgram("/usr/sbin/userdel", {"userdel", name_}, {});
+    }
+    ThrowawayAccount(const ThrowawayAccount&) = delete;
+    ThrowawayAccount& operator=(const ThrowawayAccount&) = delete;
+    bool Made() const { return made_; }
+
+  private:
+    std::string name_;
+    bool made_ = false;
+};
+
+// Without HOME the log goes to the home the account database names, as a shell would take it.
+TEST_F(LogAmongUsers, WithoutHomeTheAccountsHomeReceivesTheLog) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making an account needs the superuser";
+    const fs::path home = folder_ / "home";
+    fs::create_directories(home);
+    ASSERT_EQ(chown(home.c_str(), otherUid_, otherUid_), 0);
+    const ThrowawayAccount account(otherUid_, home);
+    ASSERT_TRUE(account.Made());
+    const ChildResult result = RunProgram(
+        "/usr/bin/setpriv",
+        AsOtherUser({"env", "-u", "HOME", "-u", "XDG_CONFIG_HOME", "LC_ALL=C.UTF-8",
+                     ThisProgramFolder() + "/TaxLink", "--mark=nohome", "--exit-code=7"}),
+        {});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
+    const fs::path day = home / "Documents" / "Talvo" / "SystemLog" / "TaxLink" /
+                         ("TaxLink.1.0.0Log_" + Today() + ".txt");
+    EXPECT_NE(ReadFile(day).find(" --mark=nohome --exit-code=7 showCode="), std::string::npos);
+}
+
 struct ForeignTreeCase {
     const char* name;
     bool withOverride;
