@@ -23,9 +23,11 @@ using helpers::Pool;
 using log4cxx::LogString;
 using Clock = std::chrono::steady_clock;
 
-// Below this distance from the size limit a record cannot start a roll: no writer rolls before
-// its count (at least the file's length when last looked at) reaches the limit.
-constexpr std::uint64_t kRollMargin = 64 * 1024;
+// Below this distance from the size limit a record cannot start a roll: log4cxx rolls before a
+// record only once its count (here at least the file's length when last looked at) has reached
+// the limit. Records nearer than this take the lock and look at the file; a few kilobytes keep
+// that to a few dozen records a roll, which matters where a look is dear (wine).
+constexpr std::uint64_t kRollMargin = 4 * 1024;
 
 // How long a record far below the limit trusts the last look at the path: at least this, and
 // long enough that looking takes a twentieth of the time at most (a look costs a third of
