@@ -138,6 +138,18 @@ class LogAmongUsers : public ::testing::Test {
         return command;
     }
 
+    // How long a start took; it must have ended with the engine's code and logged its record.
+    Clock::duration TimedStartThatLogs(const std::string& mark) const {
+        const Clock::time_point started = Clock::now();
+        const ChildResult result = Start("--mark=" + mark);
+        const Clock::duration took = Clock::now() - started;
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
+        EXPECT_NE(ReadFile(DayFile()).find(" --mark=" + mark + " --exit-code=7 showCode="),
+                  std::string::npos);
+        return took;
+    }
+
     fs::path folder_;
     uid_t otherUid_ = 0;
 };
@@ -151,13 +163,7 @@ TEST_F(LogAmongUsers, ALockHeldForeverDelaysAStartBriefly) {
         {"flock", ModuleFolder().string(), "flock", "-o", LockFile().string(), "sleep", "30"});
     ASSERT_TRUE(LockedByOthers(ModuleFolder()));
     ASSERT_TRUE(LockedByOthers(LockFile()));
-    const Clock::time_point started = Clock::now();
-    const ChildResult result = Start("--mark=held");
-    const auto took = Clock::now() - started;
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
-    EXPECT_LT(took, kStartBound);
-    EXPECT_NE(ReadFile(DayFile()).find(" --mark=held --exit-code=7 showCode="), std::string::npos);
+    EXPECT_LT(TimedStartThatLogs("held"), kStartBound);
 }
 
 // Another local user can read an existing log folder, but cannot take the lock.
@@ -171,14 +177,8 @@ TEST_F(LogAmongUsers, AnotherUserCannotStallAStart) {
         AsOtherUser({"sh", "-c", "flock -s \"$0\" sleep 30 & flock -s \"$1\" sleep 30 & wait",
                      ModuleFolder().string(), LockFile().string()}));
     ASSERT_TRUE(LockedByOthers(ModuleFolder()));
-    const Clock::time_point started = Clock::now();
-    const ChildResult result = Start("--mark=other");
-    const auto took = Clock::now() - started;
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
     // Not even the bound: the other user holds nothing the start takes.
-    EXPECT_LT(took, std::chrono::milliseconds(1200));
-    EXPECT_NE(ReadFile(DayFile()).find(" --mark=other --exit-code=7 showCode="), std::string::npos);
+    EXPECT_LT(TimedStartThatLogs("other"), std::chrono::milliseconds(1200));
 }
 
 struct AtThePath {
