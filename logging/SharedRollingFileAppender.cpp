@@ -133,13 +133,15 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
         } else {
             CountTheOthers(current->length);
         }
+        mayRoll_ = true; // only here: every other opening is of a file Prepare() made or checked
         RollingFileAppender::subAppend(event, pool);
+        mayRoll_ = false;
         Remember(file_->Current());
     }
 
     log4cxx::helpers::WriterPtr createWriter(log4cxx::helpers::OutputStreamPtr& os) override {
-        // log4cxx has just opened the file, before any record: a fresh one becomes the user's.
-        if (file_)
+        // log4cxx has just begun the file of a roll, before any record: it becomes the user's.
+        if (file_ && mayRoll_)
             file_->Opened();
         return RollingFileAppender::createWriter(os);
     }
@@ -201,6 +203,7 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
     std::unique_ptr<SharedFile> file_;
     bool usable_ = true;
     bool lockTimedOut_ = false;
+    bool mayRoll_ = false;
     std::optional<std::uint64_t> sizeLimit_;
     std::optional<FileIdentity> opened_;
     Clock::time_point lastLook_;

@@ -58,8 +58,8 @@ class SharedFile {
     // or another user's file). A missing file is created empty, owner-only where the platform
     // has owners, with its missing folders.
     virtual bool Prepare() = 0;
-    // Called when log4cxx has just opened the path for the file to come (at a roll): an empty
-    // file of the user's becomes owner-only where the platform has owners.
+    // Called when log4cxx has just begun a file at the path by a roll: an empty file of the
+    // user's becomes owner-only where the platform has owners.
     virtual void Opened() = 0;
 };
 
