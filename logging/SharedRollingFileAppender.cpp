@@ -37,6 +37,8 @@ constexpr std::uint64_t kRollMargin = 4 * 1024;
 // all would with log4cxx's own appender.
 constexpr std::chrono::microseconds kLookInterval(200);
 constexpr int kLookShare = 20;
+// One slow look (a process descheduled in it) does not stretch the trust beyond this.
+constexpr std::chrono::milliseconds kLongestLookInterval(100);
 
 // The roll pattern names the file literally: a '%' in the file's name is no conversion.
 LogString LiteralPattern(const LogString& text) {
@@ -114,7 +116,8 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
         }
         const std::optional<FileState> seen = file_->Current();
         lastLook_ = Clock::now();
-        lookInterval_ = std::max<Clock::duration>(kLookInterval, (lastLook_ - now) * kLookShare);
+        lookInterval_ = std::clamp<Clock::duration>((lastLook_ - now) * kLookShare, kLookInterval,
+                                                    kLongestLookInterval);
         if (seen && opened_ && seen->identity == *opened_ && FarBelowTheLimit(seen->length)) {
             CountTheOthers(seen->length);
             RollingFileAppender::subAppend(event, pool);
