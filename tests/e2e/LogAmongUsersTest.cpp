@@ -280,6 +280,27 @@ TEST_F(LogAmongUsers, WithoutHomeTheAccountsHomeReceivesTheLog) {
     EXPECT_NE(ReadFile(day).find(" --mark=nohome --exit-code=7 showCode="), std::string::npos);
 }
 
+// Without /proc the program cannot learn its own name: it logs nowhere rather than to nameless,
+// hidden files. (Nor can it find its engine beside itself then: it ends with the fatal notice.)
+TEST_F(LogAmongUsers, WithoutItsNameTheProgramLeavesNoHiddenFiles) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "masking /proc needs a mount namespace of the superuser's";
+    const ChildResult result =
+        RunProgram("/usr/bin/unshare",
+                   {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                    "mount -t tmpfs none /proc && exec \"$0\" --mark=nameless --exit-code=7",
+                    ThisProgramFolder() + "/TaxLink"},
+                   {{"HOME", folder_.string()},
+                    {"XDG_CONFIG_HOME", (folder_ / ".config").string()},
+                    {"LC_ALL", "C.UTF-8"}});
+    ASSERT_TRUE(result.finished);
+    std::error_code missing;
+    for (auto it = fs::recursive_directory_iterator(Documents(), missing);
+         it != fs::recursive_directory_iterator(); ++it)
+        EXPECT_NE(it->path().filename().string().front(), '.') << it->path();
+    EXPECT_FALSE(fs::exists(LogRoot() / ".ini"));
+}
+
 struct ForeignTreeCase {
     const char* name;
     bool withOverride;
