@@ -91,16 +91,27 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
     GetDocumentsFolder(documents, services.fileSystem);
     // Without a documents folder the log root would hang off the root of the file system (on
     // Windows the current drive's), which is no user's own place and where others may plant
-    // folders and an override: this start then logs nowhere and reads nothing there.
-    if (documents[0] == '\0') {
+    // folders and an override; without a module name the files would be nameless and hidden.
+    // Such a start logs nowhere and reads nothing there.
+    if (documents[0] == '\0' || moduleName.Length() == 0) {
         services.configurator.ConfigureWithoutOutput();
         return;
     }
-    const MbString logRoot = Joined(Joined(MbString(documents), "Talvo"), "SystemLog");
+    const MbString talvo = Joined(MbString(documents), "Talvo");
+    const MbString logRoot = Joined(talvo, "SystemLog");
     const MbString overridePath = Joined(logRoot, "TDefault.ini");
+    // A tree that another user owns is that user's to steer (an override naming any file, a
+    // link at the log): it is neither read nor written, as version-control tools refuse a
+    // repository that is not the user's own.
+    LogPlatformApi& platform = services.platform;
+    if (!platform.BelongsToUser(documents) || !platform.BelongsToUser(talvo.CStr()) ||
+        !platform.BelongsToUser(logRoot.CStr()) || !platform.BelongsToUser(overridePath.CStr())) {
+        services.configurator.ConfigureWithoutOutput();
+        return;
+    }
     switch (FindOverride(overridePath, services.fileSystem)) {
     case Override::Readable:
-        services.configurator.ConfigureFromFile(services.platform.Log4cxxName(overridePath.CStr()));
+        services.configurator.ConfigureFromFile(platform.Log4cxxName(overridePath.CStr()));
         break;
     case Override::Special:
         // It still wins, but log4cxx would wait on a pipe or a device forever: it gets an empty
@@ -112,20 +123,23 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
             services.configurator.ConfigureWithoutOutput();
             return;
         }
-        CreateFolderTree(logRoot.CStr(), services.fileSystem);
         LogPropertiesFile file;
         const MbString path = WriteLogProperties(moduleName, logRoot, version1, version2, version3,
                                                  version4, services, &file);
+        if (path.Length() == 0) {
+            services.configurator.ConfigureWithoutOutput();
+            return;
+        }
         if (FileReadsAsWritten(file.logFile.View()))
-            services.configurator.ConfigureFromFile(services.platform.Log4cxxName(path.CStr()));
+            services.configurator.ConfigureFromFile(platform.Log4cxxName(path.CStr()));
         else // the same configuration, handed over so that log4cxx takes the file as named
-            services.configurator.ConfigureFromProperties(AsLog4cxxProperties(
-                file.table, services.platform.Log4cxxName(file.logFile.CStr())));
+            services.configurator.ConfigureFromProperties(
+                AsLog4cxxProperties(file.table, platform.Log4cxxName(file.logFile.CStr())));
         break;
     }
     }
     // The engine's text is to reach the log as it is, also when the locale was left alone.
-    if (!services.platform.LocaleCarriesText())
+    if (!platform.LocaleCarriesText())
         services.configurator.EncodeUnsetAsUtf8();
 }
 
@@ -139,11 +153,17 @@ MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
     LogPropertiesFile file =
         ComposeLogProperties(moduleName, logRoot, version1, version2, version3, version4, today,
                              kSeparator, services.fileSystem.LeadBytes());
-    CreateFolderTree(file.logFolder.CStr(), services.fileSystem);
+    // The module's folder and file are another user's to steer when they are that user's.
+    if (!services.platform.BelongsToUser(file.logFolder.CStr()) ||
+        !services.platform.BelongsToUser(file.path.CStr()))
+        return {};
     // Most starts find the day's file as they would write it; leaving it alone spares the
-    // replace, which the file system would have to force out to the disk.
-    if (!services.platform.FileHolds(file.path.CStr(), file.content.View()))
+    // replace, which the file system would have to force out to the disk, and the folders,
+    // which are there (the module's is made, when missing, where the log file is opened).
+    if (!services.platform.FileHolds(file.path.CStr(), file.content.View())) {
+        CreateFolderTree(file.logFolder.CStr(), services.fileSystem);
         services.platform.ReplaceFileContent(file.path.CStr(), file.content.View());
+    }
     MbString path = file.path;
     if (composed)
         *composed = std::move(file);

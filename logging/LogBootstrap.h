@@ -30,8 +30,10 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
                       std::int32_t version3, std::int32_t version4,
                       const LoggingServices& services = NativeLoggingServices());
 
-// Writes the generated file for today under `logRoot` and gives its path, written or not. A
-// file that holds today's content already is left untouched. `composed`, when given, receives
+// Writes the generated file for today under `logRoot` and gives its path, written or not; an
+// empty path when the module's folder or the file belongs to another user (nothing is written
+// then, and the file is not to be used). A file that holds today's content already is left
+// untouched. `composed`, when given, receives
 // what was composed.
 MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
                             std::int32_t version1, std::int32_t version2, std::int32_t version3,

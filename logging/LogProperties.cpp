@@ -30,6 +30,10 @@ LogPropertyTable LogPropertiesFor(const MbString& logFile) {
 namespace {
 
 MbString Escaped(const MbString& value, const LeadByteTable& leadBytes) {
+    // Most values hold none of the three: the copy alone does (a start composes the file each
+    // time, to compare it with the one on disk).
+    if (value.View().find_first_of("\\\n\r") == std::string_view::npos)
+        return value;
     MbString escaped(value);
     escaped.ReplaceAll("\\", "\\\\", leadBytes);
     // Line breaks byte by byte: neither is ever the second byte of a double-byte character, and

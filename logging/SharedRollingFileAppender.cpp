@@ -2,11 +2,14 @@
 
 #include "platform/Native.h"
 
-#include <log4cxx/file.h>
 #include <log4cxx/helpers/class.h>
 #include <log4cxx/helpers/transcoder.h>
+#include <log4cxx/rolling/fixedwindowrollingpolicy.h>
 #include <log4cxx/rolling/rollingfileappender.h>
+#include <log4cxx/rolling/sizebasedtriggeringpolicy.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -17,22 +20,57 @@ namespace {
 // log4cxx's class macros name its helpers unqualified, as its own code sees them.
 namespace helpers = log4cxx::helpers;
 using helpers::Pool;
+using log4cxx::LogString;
+using Clock = std::chrono::steady_clock;
+
+// Below this distance from the size limit a record cannot start a roll: log4cxx rolls before a
+// record only once its count (here at least the file's length when last looked at) has reached
+// the limit. Records nearer than this take the lock and look at the file; a few kilobytes keep
+// that to a few dozen records a roll, which matters where a look is dear (wine).
+constexpr std::uint64_t kRollMargin = 4 * 1024;
+
+// How long a record far below the limit trusts the last look at the path: at least this, and
+// long enough that looking takes a twentieth of the time at most (a look costs a third of
+// log4cxx's own record on Linux, several records' worth under wine); a clock reading costs next
+// to nothing. A record in that time after another process rolled the file lands in the backup,
+// where it is kept; one in that time after the file was removed from outside goes with it, as
+// all would with log4cxx's own appender.
+constexpr std::chrono::microseconds kLookInterval(200);
+constexpr int kLookShare = 20;
+// One slow look (a process descheduled in it) does not stretch the trust beyond this.
+constexpr std::chrono::milliseconds kLongestLookInterval(100);
+
+// The roll pattern names the file literally: a '%' in the file's name is no conversion.
+LogString LiteralPattern(const LogString& text) {
+    LogString escaped;
+    for (const log4cxx::logchar c : text) {
+        escaped += c;
+        if (c == LOG4CXX_STR('%'))
+            escaped += c;
+    }
+    return escaped;
+}
 
 // Each process counts only its own bytes and takes the file it opened for the current one, so
 // starts that cross the size limit together each roll: one renames the file another is still
 // writing, the next renames the first one's fresh file over the backup, and records and the
-// full backup are gone. Here every size check, roll and write happens under one lock shared by
-// all writers of the file, against the file that is at the path now and its real size.
+// full backup are gone. Here every size check, roll and write near the limit happens under one
+// lock shared by all writers of the file, against the file that is at the path now and its real
+// length. Far below the limit a record only makes sure that the file at the path is still the
+// one it writes to (one look) and is then written as log4cxx writes it.
 class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppender {
   public:
+    // Every name under which an override can ask for a size-rolled file appender.
     class ClassSharedRollingFileAppender final : public log4cxx::helpers::Class {
       public:
-        log4cxx::LogString getName() const override {
-            return LOG4CXX_STR("org.apache.log4j.RollingFileAppender");
-        }
+        explicit ClassSharedRollingFileAppender(const log4cxx::logchar* name) : name_(name) {}
+        LogString getName() const override { return name_; }
         log4cxx::helpers::Object* newInstance() const override {
             return new SharedRollingFileAppender;
         }
+
+      private:
+        const log4cxx::logchar* name_;
     };
 
     DECLARE_LOG4CXX_OBJECT_WITH_CUSTOM_CLASS(SharedRollingFileAppender,
@@ -45,37 +83,88 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
     void activateOptions(Pool& pool) override {
         std::wstring path;
         log4cxx::helpers::Transcoder::encode(getFile(), path);
-        path_ = path;
-        lock_ = native::SharedLogFile().LockFor(path_);
-        const Held held(lock_.get());
+        file_ = native::SharedLogFile().Open(path);
+        NameTheBackupLiterally();
+        // A pipe, a device or a folder at the path would block or fail the open: no file then.
+        usable_ = !file_ || file_->Prepare();
+        if (!usable_)
+            return;
+        const Held held(*this);
         RollingFileAppender::activateOptions(pool);
-        opened_ = native::SharedLogFile().IdentityOf(path_);
+        const auto sizeRolled =
+            log4cxx::cast<log4cxx::rolling::SizeBasedTriggeringPolicy>(getTriggeringPolicy());
+        sizeLimit_ = sizeRolled ? std::optional<std::uint64_t>(getMaximumFileSize()) : std::nullopt;
+        Remember(file_ ? file_->Current() : std::nullopt);
     }
 
   protected:
+    bool checkEntryConditions() const override {
+        // A path that must not be opened has no file: its records are dropped without a word
+        // each.
+        return usable_ && RollingFileAppender::checkEntryConditions();
+    }
+
     void subAppend(const log4cxx::spi::LoggingEventPtr& event, Pool& pool) override {
-        const Held held(lock_.get());
-        SharedLogFileApi& platform = native::SharedLogFile();
-        const std::optional<FileIdentity> current = platform.IdentityOf(path_);
-        if (!current || current != opened_) {
+        if (!file_) {
+            RollingFileAppender::subAppend(event, pool);
+            return;
+        }
+        const Clock::time_point now = Clock::now();
+        if (opened_ && now - lastLook_ < lookInterval_ && FarBelowTheLimit(0)) {
+            RollingFileAppender::subAppend(event, pool);
+            return;
+        }
+        const std::optional<FileState> seen = file_->Current();
+        lastLook_ = Clock::now();
+        lookInterval_ = std::clamp<Clock::duration>((lastLook_ - now) * kLookShare, kLookInterval,
+                                                    kLongestLookInterval);
+        if (seen && opened_ && seen->identity == *opened_ && FarBelowTheLimit(seen->length)) {
+            CountTheOthers(seen->length);
+            RollingFileAppender::subAppend(event, pool);
+            return;
+        }
+        const Held held(*this);
+        const std::optional<FileState> current = file_->Current();
+        if (!current || !opened_ || current->identity != *opened_) {
             // Rolled away (or removed) by another process: join the file now at the path. The
             // activation opens it for appending and takes its length as the count.
+            if (!file_->Prepare()) {
+                opened_.reset();
+                return;
+            }
             RollingFileAppender::activateOptions(pool);
         } else {
-            // The count knows only this process's records; the others' count as well.
-            const std::size_t length = log4cxx::File(getFile()).length(pool);
-            if (length > getFileLength())
-                incrementFileLength(length - getFileLength());
+            CountTheOthers(current->length);
         }
+        mayRoll_ = true; // only here: every other opening is of a file Prepare() made or checked
         RollingFileAppender::subAppend(event, pool);
-        opened_ = platform.IdentityOf(path_);
+        mayRoll_ = false;
+        Remember(file_->Current());
+    }
+
+    log4cxx::helpers::WriterPtr createWriter(log4cxx::helpers::OutputStreamPtr& os) override {
+        // log4cxx has just begun the file of a roll, before any record: it becomes the user's.
+        if (file_ && mayRoll_)
+            file_->Opened();
+        return RollingFileAppender::createWriter(os);
     }
 
   private:
-    // Holds the lock for a scope, when there is one to hold.
+    // Holds the lock for a scope, when it can be had within the bound. Once a wait has run out,
+    // the next ones only try, until one succeeds: whoever sits on the lock delays this process
+    // once, not at every record.
     class Held {
       public:
-        explicit Held(ProcessLock* lock) : lock_(lock && lock->Acquire() ? lock : nullptr) {}
+        explicit Held(SharedRollingFileAppender& owner) {
+            if (!owner.file_)
+                return;
+            ProcessLock& lock = owner.file_->Lock();
+            const bool taken =
+                lock.Acquire(owner.lockTimedOut_ ? std::chrono::milliseconds(0) : kLogLockBound);
+            owner.lockTimedOut_ = !taken;
+            if (taken)
+                lock_ = &lock;
+        }
         ~Held() {
             if (lock_)
                 lock_->Release();
@@ -84,12 +173,44 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
         Held& operator=(const Held&) = delete;
 
       private:
-        ProcessLock* lock_;
+        ProcessLock* lock_ = nullptr;
     };
 
-    std::wstring path_;
-    std::unique_ptr<ProcessLock> lock_;
+    // log4cxx forms the backup's pattern from the file's name, where a '%' would be read as a
+    // conversion (a program "T%iL" rolled into another folder).
+    void NameTheBackupLiterally() {
+        const LogString file = getFile();
+        if (file.find(LOG4CXX_STR('%')) == LogString::npos)
+            return;
+        const auto fixed =
+            log4cxx::cast<log4cxx::rolling::FixedWindowRollingPolicy>(getRollingPolicy());
+        if (fixed && fixed->getFileNamePattern() == file + LOG4CXX_STR(".%i"))
+            fixed->setFileNamePattern(LiteralPattern(file) + LOG4CXX_STR(".%i"));
+    }
+
+    bool FarBelowTheLimit(std::uint64_t length) const {
+        const std::uint64_t counted = std::max<std::uint64_t>(length, getFileLength());
+        return sizeLimit_ && counted<*sizeLimit_&& * sizeLimit_ - counted> kRollMargin;
+    }
+
+    // The count knows only this process's records; the others' count as well.
+    void CountTheOthers(std::uint64_t length) {
+        if (length > getFileLength())
+            incrementFileLength(static_cast<std::size_t>(length - getFileLength()));
+    }
+
+    void Remember(const std::optional<FileState>& state) {
+        opened_ = state ? std::optional<FileIdentity>(state->identity) : std::nullopt;
+    }
+
+    std::unique_ptr<SharedFile> file_;
+    bool usable_ = true;
+    bool lockTimedOut_ = false;
+    bool mayRoll_ = false;
+    std::optional<std::uint64_t> sizeLimit_;
     std::optional<FileIdentity> opened_;
+    Clock::time_point lastLook_;
+    Clock::duration lookInterval_ = kLookInterval;
 };
 
 const log4cxx::helpers::Class& SharedRollingFileAppender::getClass() const {
@@ -97,16 +218,24 @@ const log4cxx::helpers::Class& SharedRollingFileAppender::getClass() const {
 }
 
 const log4cxx::helpers::Class& SharedRollingFileAppender::getStaticClass() {
-    static const ClassSharedRollingFileAppender theClass;
+    static const ClassSharedRollingFileAppender theClass(
+        LOG4CXX_STR("org.apache.log4j.RollingFileAppender"));
     return theClass;
 }
 
 } // namespace
 
 void UseSharedRollingFileAppender() {
-    // log4cxx looks a class up by its full name before it tries the last part of it, so this
-    // entry wins over its own "RollingFileAppender" for exactly the log4j name.
+    // log4cxx's own entries first, so that it cannot put them back over these later; then every
+    // name a configuration can give a size-rolled file appender leads here.
+    log4cxx::rolling::RollingFileAppender::registerClass();
+    static const SharedRollingFileAppender::ClassSharedRollingFileAppender rolling(
+        LOG4CXX_STR("org.apache.log4j.rolling.RollingFileAppender"));
+    static const SharedRollingFileAppender::ClassSharedRollingFileAppender bare(
+        LOG4CXX_STR("RollingFileAppender"));
     log4cxx::helpers::Class::registerClass(SharedRollingFileAppender::getStaticClass());
+    log4cxx::helpers::Class::registerClass(rolling);
+    log4cxx::helpers::Class::registerClass(bare);
 }
 
 } // namespace taxlink

@@ -4,8 +4,10 @@
 
 namespace taxlink {
 
-// Makes the log4j name "org.apache.log4j.RollingFileAppender" create the shared appender for
-// the next configurations of this process. Options and file layout stay log4cxx's own.
+// Makes every name a configuration can give log4cxx's size-rolled file appender
+// ("org.apache.log4j.RollingFileAppender", "org.apache.log4j.rolling.RollingFileAppender",
+// "RollingFileAppender") create the shared appender for the next configurations of this
+// process. Options and file layout stay log4cxx's own.
 void UseSharedRollingFileAppender();
 
 } // namespace taxlink

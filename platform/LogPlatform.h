@@ -21,6 +21,10 @@ class LogPlatformApi {
     // Whether the runtime locale in force can write text beyond ASCII (the untouched "C" locale
     // cannot).
     virtual bool LocaleCarriesText() = 0;
+    // Whether the entry at `path` is the effective user's own, or nothing is there (a link and
+    // what it leads to must both be): an entry another user owns may steer where this user's
+    // log goes and what configures it. Always true where the platform has no such owners.
+    virtual bool BelongsToUser(const char* path) = 0;
     // Whether the regular file `path` holds exactly `content`.
     virtual bool FileHolds(const char* path, std::string_view content) = 0;
     // Makes `content` the whole content of the file `path`: written beside it under a fresh

@@ -3,6 +3,7 @@
 // now at the path is still the one a process has open (another may have rolled it away).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,23 +21,53 @@ struct FileIdentity {
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
 
+// The file at a path as one look saw it.
+struct FileState {
+    FileIdentity identity;
+    std::uint64_t length = 0;
+};
+
+// The longest any one wait for a log file's lock may take, at a start or at a record. Whoever
+// holds the lock longer (a stuck process, or anyone able to take it) delays a record by this
+// much at most: the record is then written without the lock, never held or lost.
+constexpr std::chrono::milliseconds kLogLockBound{1500};
+
 // Exclusive between processes; a process that ends while holding it gives it up.
 class ProcessLock {
   public:
     virtual ~ProcessLock() = default;
-    // Waits until this process holds the lock; false when it cannot be had (the caller then goes
-    // on without it, as it would have before).
-    virtual bool Acquire() = 0;
+    // Waits at most `bound` (0: one try) until this process holds the lock. False when it could
+    // not be had in that time or cannot be had at all; the caller then goes on without it.
+    virtual bool Acquire(std::chrono::milliseconds bound) = 0;
+    // Gives the lock up at once, also for a child that shares it since a fork.
     virtual void Release() = 0;
+};
+
+// One log file as its appender reaches it, by the path log4cxx is given.
+class SharedFile {
+  public:
+    virtual ~SharedFile() = default;
+    // The lock of this file: every process that names the same file gets the same one, and no
+    // other user can hold it.
+    virtual ProcessLock& Lock() = 0;
+    // The file now at the path, with its length; nothing when there is none or it cannot be
+    // read. Called for every record: one cheap look.
+    virtual std::optional<FileState> Current() = 0;
+    // Readies the path for log4cxx to open it for appending: false when what is there must not
+    // be opened (a pipe, a device or a folder, which would block or fail; on Linux also a link
+    // or another user's file). A missing file is created empty, owner-only where the platform
+    // has owners, with its missing folders.
+    virtual bool Prepare() = 0;
+    // Called when log4cxx has just begun a file at the path by a roll: an empty file of the
+    // user's becomes owner-only where the platform has owners.
+    virtual void Opened() = 0;
 };
 
 class SharedLogFileApi {
   public:
     virtual ~SharedLogFileApi() = default;
-    // The lock of the log file `path`: every process that names the same file gets the same one.
-    virtual std::unique_ptr<ProcessLock> LockFor(const std::wstring& path) = 0;
-    // The file now at `path`; nothing when there is none or it cannot be read.
-    virtual std::optional<FileIdentity> IdentityOf(const std::wstring& path) = 0;
+    // The file log4cxx reaches as `path`; nothing when the path cannot name a file here.
+    virtual std::unique_ptr<SharedFile> Open(const std::wstring& path) = 0;
 };
 
 } // namespace taxlink

@@ -51,6 +51,7 @@ class RecordingLogPlatform final : public LogPlatformApi {
     std::uint32_t ModuleFileName(char*, std::uint32_t) override { return 0; }
     void UseUserLocale() override { ++localeSet; }
     bool LocaleCarriesText() override { return true; }
+    bool BelongsToUser(const char*) override { return true; }
     bool FileHolds(const char*, std::string_view) override { return false; }
     bool ReplaceFileContent(const char* path, std::string_view content) override {
         written.emplace_back(path, content);

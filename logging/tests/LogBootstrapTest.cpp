@@ -15,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace taxlink {
 namespace {
@@ -102,6 +103,12 @@ class ModuleAt final : public LogPlatformApi {
     }
     void UseUserLocale() override { ++localeSet; }
     bool LocaleCarriesText() override { return localeCarriesText; }
+    bool BelongsToUser(const char* path) override {
+        std::string entry(path);
+        if (entry.size() > 1 && entry.back() == kSep)
+            entry.pop_back();
+        return foreign.count(entry) == 0 && native::LogPlatform().BelongsToUser(path);
+    }
     bool FileHolds(const char* path, std::string_view content) override {
         return native::LogPlatform().FileHolds(path, content);
     }
@@ -115,6 +122,7 @@ class ModuleAt final : public LogPlatformApi {
     int localeSet = 0;
     int replaced = 0;
     bool localeCarriesText = true;
+    std::set<std::string> foreign; // paths that count as another user's
 
   private:
     std::string path_;
@@ -230,6 +238,58 @@ TEST_F(LogBootstrap, AnUnwritableLogRootStillConfiguresTheSamePath) {
     EXPECT_EQ(configurator.calls, 1);
     EXPECT_EQ(configurator.file, Widened(LogRoot("Docs") + kSep + "Sample.ini"));
     EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample.ini"));
+}
+
+struct ForeignCase {
+    const char* name;
+    // The entries under the documents folder that exist, the last of them another user's.
+    std::vector<const char*> made;
+    bool lastIsFile;
+};
+
+class ForeignTree : public LogBootstrap, public ::testing::WithParamInterface<ForeignCase> {};
+
+// Any part of the tree that another user owns: no override read, nothing written, and the start
+// counts as configured so that log4cxx does not configure itself.
+TEST_P(ForeignTree, NothingIsReadOrWritten) {
+    std::string path = Under("Docs");
+    fs::create_directories(path);
+    for (std::size_t i = 0; i < GetParam().made.size(); ++i) {
+        path.append(1, kSep).append(GetParam().made[i]);
+        if (i + 1 == GetParam().made.size() && GetParam().lastIsFile)
+            std::ofstream(path) << "log4j.rootLogger = Info\r\n";
+        else
+            fs::create_directory(path);
+    }
+    platform.foreign.insert(path);
+    const auto before = fs::recursive_directory_iterator(Under("Docs"));
+    const std::size_t entries = std::distance(before, fs::recursive_directory_iterator());
+    Configure(Under("Docs"));
+    EXPECT_EQ(configurator.calls, 1);
+    EXPECT_TRUE(configurator.withoutOutput);
+    EXPECT_TRUE(configurator.file.empty());
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(Under("Docs")),
+                            fs::recursive_directory_iterator()),
+              static_cast<std::ptrdiff_t>(entries));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignTree,
+    ::testing::Values(ForeignCase{"DocumentsFolder", {}, false},
+                      ForeignCase{"Talvo", {"Talvo"}, false},
+                      ForeignCase{"LogRoot", {"Talvo", "SystemLog"}, false},
+                      ForeignCase{"Override", {"Talvo", "SystemLog", "TDefault.ini"}, true},
+                      ForeignCase{"ModuleFolder", {"Talvo", "SystemLog", "Sample"}, false},
+                      ForeignCase{"PropertiesFile", {"Talvo", "SystemLog", "Sample.ini"}, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Without a module name the files would be hidden and nameless: no logging then.
+TEST_F(LogBootstrap, AnEmptyModuleNameLogsNowhere) {
+    Configure(Under("Docs"), "");
+    EXPECT_EQ(configurator.calls, 1);
+    EXPECT_TRUE(configurator.withoutOutput);
+    EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + ".ini"));
+    EXPECT_FALSE(fs::exists(LogRoot("Docs")));
 }
 
 // Whether log4cxx's name for a file is the file the configuration means: on Linux a folder
@@ -385,7 +445,7 @@ TEST_F(LogBootstrap, WithoutADocumentsFolderNothingIsCreatedAndNothingLogged) {
 struct ModuleCase {
     const char* name;
     const char* path;
-    const char* ini;
+    const char* ini; // null: no logging
 };
 
 class ModuleName : public LogBootstrap, public ::testing::WithParamInterface<ModuleCase> {};
@@ -394,17 +454,22 @@ TEST_P(ModuleName, IsTheExecutablesNameWithoutFolderAndExtension) {
     ModuleAt module(GetParam().path);
     DocumentsAt fileSystem(Under("Docs"));
     SetupProcessLogging({module, fileSystem, native::Text(), configurator});
-    EXPECT_EQ(configurator.file, Widened(LogRoot("Docs") + kSep + GetParam().ini));
+    if (GetParam().ini) {
+        EXPECT_EQ(configurator.file, Widened(LogRoot("Docs") + kSep + GetParam().ini));
+    } else { // nameless, hidden files would be all it could write
+        EXPECT_TRUE(configurator.withoutOutput);
+        EXPECT_FALSE(fs::exists(LogRoot("Docs")));
+    }
 }
 
 #ifdef _WIN32
 const ModuleCase kModuleCases[] = {
     {"Executable", "C:\\Program Files\\Talvo\\Sample.exe", "Sample.ini"},
-    {"Unobtainable", "", ".ini"}};
+    {"Unobtainable", "", nullptr}};
 #else
 const ModuleCase kModuleCases[] = {{"Executable", "/opt/talvo/bin/Sample", "Sample.ini"},
                                    {"WithDot", "/opt/talvo/bin/Sample.bin", "Sample.ini"},
-                                   {"Unobtainable", "", ".ini"}};
+                                   {"Unobtainable", "", nullptr}};
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModuleName, ::testing::ValuesIn(kModuleCases),

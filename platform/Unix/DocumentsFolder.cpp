@@ -136,14 +136,17 @@ std::optional<std::string> DocumentsFolderPath(const char* home, const char* con
 }
 
 bool MakeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        const std::string parent = path.substr(0, slash);
-        if (mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST)
+    // The deepest level first: a folder whose parents exist costs one call.
+    if (mkdir(path.c_str(), 0700) != 0) {
+        if (errno == ENOENT) {
+            const std::size_t slash = path.find_last_of('/');
+            if (slash == std::string::npos || slash == 0 || !MakeFolders(path.substr(0, slash)) ||
+                (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST))
+                return false;
+        } else if (errno != EEXIST) {
             return false;
+        }
     }
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-        return false;
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

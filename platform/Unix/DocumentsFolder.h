@@ -19,7 +19,8 @@ std::optional<std::string> DocumentsFolderFromUserDirs(std::string_view text,
 // unset). None without an absolute home folder.
 std::optional<std::string> DocumentsFolderPath(const char* home, const char* configHome);
 
-// Creates a folder and its missing parents, each with mode 0777 under the umask.
+// Creates a folder and its missing parents, each owner-only (0700): what the program creates
+// holds the user's log, which no one else is to read. Existing folders keep their mode.
 bool MakeFolders(const std::string& path);
 
 } // namespace taxlink::posix

@@ -14,9 +14,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <pwd.h>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace taxlink::posix {
 
@@ -38,9 +42,32 @@ FunctionHandle BuiltInFunction() {
     return reinterpret_cast<FunctionHandle>(const_cast<char*>(&kBuiltInFunction));
 }
 
+// HOME, else the account database's home of the effective user, as the shells and desktop
+// programs take it when HOME is unset. A HOME that is set, even to nothing usable, stands.
+std::optional<std::string> HomeFolder() {
+    if (const char* home = std::getenv("HOME"))
+        return std::string(home);
+    long room = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(room > 0 ? static_cast<std::size_t>(room) : 16384);
+    for (;;) {
+        struct passwd entry;
+        struct passwd* found = nullptr;
+        const int failed = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (failed == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (failed != 0 || !found || !found->pw_dir)
+            return std::nullopt;
+        return std::string(found->pw_dir);
+    }
+}
+
 HResult LookUpDocumentsFolder(std::int32_t folder, char* path) {
     const bool create = (folder & kCsidlFlagCreate) != 0;
-    const auto found = DocumentsFolderPath(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    const std::optional<std::string> home = HomeFolder();
+    const auto found =
+        DocumentsFolderPath(home ? home->c_str() : nullptr, std::getenv("XDG_CONFIG_HOME"));
     if (!found)
         return HResultFromWin32(kErrorPathNotFound);
     if (found->size() + 1 > kMaxNativePathBytes)
@@ -96,7 +123,8 @@ class PosixFileSystem final : public FileSystemApi {
     }
 
     bool MakeFolder(const char* path) override {
-        if (mkdir(path, 0777) == 0)
+        // Owner-only, as a Windows user's own folders are: the folders made hold the user's log.
+        if (mkdir(path, 0700) == 0)
             return true;
         SetThreadError(errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno));
         return false;

@@ -4,6 +4,7 @@
 #include "platform/Unix/CodeSet.h"
 #include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/FileIo.h"
+#include "platform/Unix/FolderAnchors.h"
 #include "platform/Unix/TextConversion.h"
 
 #include <algorithm>
@@ -79,6 +80,21 @@ class PosixLogPlatform final : public LogPlatformApi {
         return codeSet != "ANSI_X3.4-1968" && codeSet != "ASCII" && codeSet != "US-ASCII";
     }
 
+    bool BelongsToUser(const char* path) override {
+        // Nothing there (also below a file) is no one's.
+        const auto absent = [] { return errno == ENOENT || errno == ENOTDIR; };
+        struct stat status;
+        if (lstat(path, &status) != 0)
+            return absent();
+        if (status.st_uid != geteuid())
+            return false;
+        if (!S_ISLNK(status.st_mode))
+            return true;
+        if (stat(path, &status) != 0)
+            return absent();
+        return status.st_uid == geteuid();
+    }
+
     bool FileHolds(const char* path, std::string_view content) override {
         // A link at the name is not followed: the file is then replaced, never written through.
         const std::optional<std::string> held =
@@ -101,8 +117,9 @@ class PosixLogPlatform final : public LogPlatformApi {
         int fd = -1;
         for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
             temporary = std::string(path) + "." + RandomPart() + ".tmp";
+            // Owner-only: the file names the user's log, which is the user's own.
             fd =
-                open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0 && errno != EEXIST)
                 return false;
         }
@@ -127,16 +144,12 @@ class PosixLogPlatform final : public LogPlatformApi {
         if (slash == std::string_view::npos)
             return LocaleDecoded(whole);
         const std::string folder(slash == 0 ? "/" : whole.substr(0, slash));
-        const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int fd = AnchorFolder(folder);
         if (fd < 0)
             return LocaleDecoded(whole);
-        anchors_.push_back(fd);
         return Widened("/proc/self/fd/" + std::to_string(fd) + "/") +
                LocaleDecoded(whole.substr(slash + 1));
     }
-
-  private:
-    std::vector<int> anchors_;
 };
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "platform/SharedLogFile.h"
 #include "platform/Native.h"
 
+#include "platform/Unix/DocumentsFolder.h"
+#include "platform/Unix/FolderAnchors.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -14,70 +19,153 @@ namespace taxlink::posix {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The bytes that name the file on disk: the runtime's multibyte encoding, as log4cxx forms them.
 std::optional<std::string> OsPath(const std::wstring& path) {
     std::vector<char> bytes(path.size() * MB_LEN_MAX + 1);
     const std::size_t n = std::wcstombs(bytes.data(), path.c_str(), bytes.size());
-    if (n == static_cast<std::size_t>(-1))
+    if (n == static_cast<std::size_t>(-1) || n == 0)
         return std::nullopt;
     return std::string(bytes.data(), n);
 }
 
-// The lock is the log file's folder, which a roll never moves: flock on it needs no file of
-// its own, and the kernel drops it with the process.
-class FolderLock final : public ProcessLock {
-  public:
-    explicit FolderLock(std::string folder) : folder_(std::move(folder)) {}
-    ~FolderLock() override { Release(); }
+bool IsOwnRegularFile(const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_uid == geteuid();
+}
 
-    bool Acquire() override {
+// A lock file of the user's beside the log: created owner-only, never through a link, and used
+// only when it is a regular file of the effective user, so no one else can open it to take the
+// lock. (A lock on the log's folder could be taken by anyone able to read the folder.)
+class LockFile final : public ProcessLock {
+  public:
+    explicit LockFile(std::string path) : path_(std::move(path)) {}
+    ~LockFile() override {
         Release();
-        const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        Close();
+    }
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    bool Acquire(std::chrono::milliseconds bound) override {
+        // A child forked since the open shares its description, and with it any lock on it
+        // (a parent's hold included): the child takes one of its own.
+        if (fd_ >= 0 && opener_ != getpid())
+            Close();
+        if (held_)
+            return true;
+        if (fd_ < 0 && !OpenFile())
+            return false;
+        const Clock::time_point deadline = Clock::now() + bound;
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            if (flock(fd_, LOCK_EX | LOCK_NB) == 0)
+                return held_ = true;
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return false;
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+            pause = std::min(pause * 2, std::chrono::milliseconds(16));
+        }
+    }
+
+    void Release() override {
+        // Explicitly: closing would leave the lock with a forked child that shares the
+        // description.
+        if (held_)
+            flock(fd_, LOCK_UN);
+        held_ = false;
+    }
+
+  private:
+    bool OpenFile() {
+        const int fd =
+            open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
-        int locked;
-        do
-            locked = flock(fd, LOCK_EX);
-        while (locked != 0 && errno == EINTR);
-        if (locked != 0) {
+        struct stat status;
+        if (fstat(fd, &status) != 0 || !IsOwnRegularFile(status)) {
             close(fd);
             return false;
         }
         fd_ = fd;
+        opener_ = getpid();
         return true;
     }
 
-    void Release() override {
+    void Close() {
         if (fd_ >= 0)
             close(fd_);
         fd_ = -1;
+        held_ = false;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    pid_t opener_ = 0;
+    bool held_ = false;
+};
+
+class PosixSharedFile final : public SharedFile {
+  public:
+    explicit PosixSharedFile(std::string path) : path_(std::move(path)), lock_(path_ + ".lock") {}
+
+    ProcessLock& Lock() override { return lock_; }
+
+    std::optional<FileState> Current() override {
+        struct stat status;
+        if (lstat(path_.c_str(), &status) != 0)
+            return std::nullopt;
+        return FileState{
+            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+            static_cast<std::uint64_t>(status.st_size)};
+    }
+
+    bool Prepare() override {
+        RefreshAnchorOf(path_);
+        struct stat status;
+        if (lstat(path_.c_str(), &status) == 0)
+            return IsOwnRegularFile(status);
+        if (errno != ENOENT)
+            return false;
+        // Created here rather than by log4cxx, which would make it readable by everyone.
+        const std::size_t slash = path_.find_last_of('/');
+        if (slash != std::string::npos && slash > 0 && !MakeFolders(path_.substr(0, slash)))
+            return false;
+        const int fd =
+            open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            close(fd);
+        // Another start may have made it meanwhile: what counts is what is there now.
+        return lstat(path_.c_str(), &status) == 0 && IsOwnRegularFile(status);
+    }
+
+    void Opened() override {
+        const int fd = open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat status;
+        if (fstat(fd, &status) == 0 && IsOwnRegularFile(status) && status.st_size == 0)
+            fchmod(fd, status.st_mode & 0600);
+        close(fd);
     }
 
   private:
-    std::string folder_;
-    int fd_ = -1;
+    std::string path_;
+    LockFile lock_;
 };
 
 class PosixSharedLogFile final : public SharedLogFileApi {
   public:
-    std::unique_ptr<ProcessLock> LockFor(const std::wstring& path) override {
-        const std::optional<std::string> file = OsPath(path);
+    std::unique_ptr<SharedFile> Open(const std::wstring& path) override {
+        std::optional<std::string> file = OsPath(path);
         if (!file)
             return nullptr;
-        const std::size_t slash = file->rfind('/');
-        std::string folder = slash == std::string::npos ? "." : file->substr(0, slash);
-        if (folder.empty())
-            folder = "/";
-        return std::make_unique<FolderLock>(std::move(folder));
-    }
-
-    std::optional<FileIdentity> IdentityOf(const std::wstring& path) override {
-        const std::optional<std::string> file = OsPath(path);
-        struct stat status;
-        if (!file || stat(file->c_str(), &status) != 0)
-            return std::nullopt;
-        return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                            static_cast<std::uint64_t>(status.st_ino)};
+        return std::make_unique<PosixSharedFile>(std::move(*file));
     }
 };
 

@@ -71,6 +71,9 @@ class Win32LogPlatform final : public LogPlatformApi {
         return name && std::strcmp(name, "C") != 0;
     }
 
+    // The documents folder is the user's own; its tree is not shared with other users.
+    bool BelongsToUser(const char*) override { return true; }
+
     bool FileHolds(const char* path, std::string_view content) override {
         HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -6,23 +6,14 @@
 
 #include <cstdio>
 #include <cwctype>
-#include <map>
-#include <mutex>
 
 namespace taxlink::windows {
 
 namespace {
 
-// How long a writer waits for the lock. Its holders keep it for one size check, roll and write,
-// far below this; a process that holds it longer (any process of the session can open the
-// name) is not waited for: the record is written without the lock.
-constexpr DWORD kLockBoundMs = 1500;
-// After a wait ran out, the next ones only try until the lock is had again, so that a squatter
-// costs a logging engine one bound, not one per record.
-constexpr DWORD kContestedBoundMs = 0;
-
 // A named mutex: no file of its own beside the log, and an owner that dies abandons it to the
-// next waiter, which takes it over.
+// next waiter, which takes it over. Any process of the session can open the name, so the
+// appender bounds every wait.
 class MutexLock final : public ProcessLock {
   public:
     explicit MutexLock(HANDLE mutex) : mutex_(mutex) {}
@@ -31,13 +22,11 @@ class MutexLock final : public ProcessLock {
         CloseHandle(mutex_);
     }
 
-    bool Acquire() override {
+    bool Acquire(std::chrono::milliseconds bound) override {
         if (held_)
             return true;
-        const DWORD waited =
-            WaitForSingleObject(mutex_, contested_ ? kContestedBoundMs : kLockBoundMs);
+        const DWORD waited = WaitForSingleObject(mutex_, static_cast<DWORD>(bound.count()));
         held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-        contested_ = !held_;
         return held_;
     }
 
@@ -50,7 +39,6 @@ class MutexLock final : public ProcessLock {
   private:
     HANDLE mutex_;
     bool held_ = false;
-    bool contested_ = false;
 };
 
 // One name per file whatever the spelling: paths compare without case and either separator.
@@ -66,54 +54,82 @@ std::wstring MutexName(const std::wstring& path) {
     return name;
 }
 
-class WindowsSharedLogFile final : public SharedLogFileApi {
+class WindowsSharedFile final : public SharedFile {
   public:
-    std::unique_ptr<ProcessLock> LockFor(const std::wstring& path) override {
-        const HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName(path).c_str());
-        if (!mutex)
-            return nullptr;
-        return std::make_unique<MutexLock>(mutex);
-    }
+    WindowsSharedFile(std::wstring path, HANDLE mutex) : path_(std::move(path)), lock_(mutex) {}
 
-    std::optional<FileIdentity> IdentityOf(const std::wstring& path) override {
+    ProcessLock& Lock() override { return lock_; }
+
+    std::optional<FileState> Current() override {
         // No access asked and every sharing allowed: the look never stands in a writer's way.
         const HANDLE file =
-            CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return std::nullopt;
-        std::optional<FileIdentity> identity;
+        // The file's number and length are cheap to ask for; the volume's serial number costs as
+        // much as many records' writes (under wine, half a millisecond), and a log file's path
+        // keeps its volume: it is asked for once.
+        std::optional<FileState> state;
         IO_STATUS_BLOCK status;
-        LARGE_INTEGER index;
-        if (NT_SUCCESS(NtQueryInformationFile(file, &status, &index, sizeof index,
-                                              kFileInternalInformation))) {
-            if (const std::optional<std::uint64_t> volume = VolumeOf(path, file))
-                identity = FileIdentity{*volume, static_cast<std::uint64_t>(index.QuadPart)};
+        LARGE_INTEGER number;
+        StandardInformation standard;
+        if (NT_SUCCESS(NtQueryInformationFile(file, &status, &number, sizeof number,
+                                              kFileInternalInformation)) &&
+            NT_SUCCESS(NtQueryInformationFile(file, &status, &standard, sizeof standard,
+                                              kFileStandardInformation)) &&
+            KnowVolume(file)) {
+            state = FileState{{*volume_, static_cast<std::uint64_t>(number.QuadPart)},
+                              static_cast<std::uint64_t>(standard.endOfFile.QuadPart)};
         }
         CloseHandle(file);
-        return identity;
+        return state;
     }
+
+    bool Prepare() override {
+        // A folder at the path cannot be appended to; a missing file log4cxx creates itself.
+        const DWORD attributes = GetFileAttributesW(path_.c_str());
+        return attributes == INVALID_FILE_ATTRIBUTES ||
+               (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    }
+
+    void Opened() override {}
 
   private:
-    // The file's number alone is cheap to ask for; its volume's serial number costs as much as a
-    // record's write many times over (under wine, half a millisecond), and a log file's path
-    // keeps its volume: it is asked for once per path.
-    std::optional<std::uint64_t> VolumeOf(const std::wstring& path, HANDLE file) {
-        const std::lock_guard<std::mutex> lock(volumesGuard_);
-        const auto known = volumes_.find(path);
-        if (known != volumes_.end())
-            return known->second;
-        BY_HANDLE_FILE_INFORMATION information;
-        if (!GetFileInformationByHandle(file, &information))
-            return std::nullopt;
-        return volumes_[path] = information.dwVolumeSerialNumber;
+    // FILE_INFORMATION_CLASS's FileInternalInformation (the file's number on its volume) and
+    // FileStandardInformation, with the layout that class answers in.
+    static constexpr auto kFileInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
+    static constexpr auto kFileStandardInformation = static_cast<FILE_INFORMATION_CLASS>(5);
+    struct StandardInformation {
+        LARGE_INTEGER allocationSize;
+        LARGE_INTEGER endOfFile;
+        ULONG numberOfLinks;
+        BOOLEAN deletePending;
+        BOOLEAN directory;
+    };
+
+    bool KnowVolume(HANDLE file) {
+        if (!volume_) {
+            BY_HANDLE_FILE_INFORMATION information;
+            if (GetFileInformationByHandle(file, &information))
+                volume_ = information.dwVolumeSerialNumber;
+        }
+        return volume_.has_value();
     }
 
-    // FILE_INFORMATION_CLASS's FileInternalInformation: the file's number on its volume.
-    static constexpr auto kFileInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
+    std::wstring path_;
+    MutexLock lock_;
+    std::optional<std::uint64_t> volume_;
+};
 
-    std::mutex volumesGuard_;
-    std::map<std::wstring, std::uint64_t> volumes_;
+class WindowsSharedLogFile final : public SharedLogFileApi {
+  public:
+    std::unique_ptr<SharedFile> Open(const std::wstring& path) override {
+        const HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName(path).c_str());
+        if (!mutex)
+            return nullptr;
+        return std::make_unique<WindowsSharedFile>(path, mutex);
+    }
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -187,10 +188,12 @@ class LoggingEndToEnd : public ::testing::Test {
         return results;
     }
 
+  public:
     static std::string Mark(const std::string& tag, int i) {
         return "--mark=" + tag + std::to_string(i) + "e";
     }
 
+  protected:
     std::string id_;
     fs::path folder_;
     fs::path documents_;
@@ -524,10 +527,9 @@ class RolloverEndToEnd : public LoggingEndToEnd,
 
 // Starts of one module that cross the 5 MB limit together roll the day's file once: the earlier
 // content goes whole to the backup, and every start's record is kept in one of the two files.
-TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
-    constexpr int kStarts = kRollingStarts;
-    const std::size_t size = 5 * 1024 * 1024 - GetParam().shortBy;
-    const fs::path day = LogRoot() / module_ / (module_ + ".1.0.0Log_" + RecentDates()[0] + ".txt");
+void ExpectOneRollThatLosesNothing(const fs::path& day, std::size_t shortBy, int starts,
+                                   const std::function<std::vector<ChildResult>()>& startAll) {
+    const std::size_t size = 5 * 1024 * 1024 - shortBy;
     fs::path backup = day;
     backup += ".1";
     fs::create_directories(day.parent_path());
@@ -544,20 +546,20 @@ TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
         std::ofstream(backup, std::ios::binary) << "an older backup\r\n";
     }
 
-    const std::vector<ChildResult> results = StartAtOnce(kStarts, "r");
+    const std::vector<ChildResult> results = startAll();
 
     const std::string current = ReadFile(day);
     const std::string previous = ReadFile(backup);
     const std::string both = previous + current;
     int kept = 0;
-    for (int i = 0; i < kStarts; ++i) {
+    for (int i = 0; i < starts; ++i) {
         EXPECT_TRUE(results[i].finished) << i;
         EXPECT_EQ(results[i].exitCode, 0) << i;
-        const std::size_t found = Count(both, Mark("r", i) + " showCode=");
+        const std::size_t found = Count(both, LoggingEndToEnd::Mark("r", i) + " showCode=");
         EXPECT_EQ(found, 1u) << "start " << i << " " << results[i].errorOutput;
         kept += found == 1;
     }
-    EXPECT_EQ(kept, kStarts);
+    EXPECT_EQ(kept, starts);
     // One roll: the earlier content moved whole, and the current file began afresh.
     EXPECT_EQ(previous.rfind(filler, 0), 0u) << previous.substr(0, 200);
     EXPECT_EQ(Count(previous, filler), fillerLines);
@@ -565,6 +567,18 @@ TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
     EXPECT_EQ(Count(current, filler), 0u);
     EXPECT_EQ(Count(both, "an older backup"), 0u);
     EXPECT_LT(current.size(), previous.size());
+#ifndef _WIN32
+    // The file the roll began is the user's alone, as the first one was.
+    struct stat status;
+    ASSERT_EQ(stat(day.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+#endif
+}
+
+TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
+    const fs::path day = LogRoot() / module_ / (module_ + ".1.0.0Log_" + RecentDates()[0] + ".txt");
+    ExpectOneRollThatLosesNothing(day, GetParam().shortBy, kRollingStarts,
+                                  [&] { return StartAtOnce(kRollingStarts, "r"); });
 }
 
 INSTANTIATE_TEST_SUITE_P(DaysFile, RolloverEndToEnd,
@@ -573,6 +587,71 @@ INSTANTIATE_TEST_SUITE_P(DaysFile, RolloverEndToEnd,
                          [](const ::testing::TestParamInfo<NearTheLimit>& param) {
                              return param.param.name;
                          });
+
+#ifdef _WIN32
+constexpr int kOverrideRollingStarts = 16;
+#else
+constexpr int kOverrideRollingStarts = kRollingStarts;
+#endif
+
+class RollingClassName : public LoggingEndToEnd,
+                         public ::testing::WithParamInterface<const char*> {};
+
+// An override may name log4cxx's size-rolled appender by any of its names: each keeps the
+// guarantee of the generated configuration.
+TEST_P(RollingClassName, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
+    const fs::path day = folder_ / "override" / "day.txt";
+    fs::create_directories(LogRoot());
+    std::string escaped;
+    for (char c : day.string())
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    std::ofstream(LogRoot() / "TDefault.ini", std::ios::binary)
+        << "log4j.rootLogger = Info, r\r\n"
+           "log4j.appender.r = "
+        << GetParam()
+        << "\r\n"
+           "log4j.appender.r.MaxFileSize = 5MB\r\n"
+           "log4j.appender.r.MaxBackupIndex = 1\r\n"
+           "log4j.appender.r.File = "
+        << escaped
+        << "\r\n"
+           "log4j.appender.r.layout = org.apache.log4j.PatternLayout\r\n"
+           "log4j.appender.r.layout.ConversionPattern = %m%n\r\n";
+    ExpectOneRollThatLosesNothing(day, kOverrideRollingStarts * 40, kOverrideRollingStarts,
+                                  [&] { return StartAtOnce(kOverrideRollingStarts, "r"); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Override, RollingClassName,
+                         ::testing::Values("org.apache.log4j.RollingFileAppender",
+                                           "org.apache.log4j.rolling.RollingFileAppender",
+                                           "RollingFileAppender"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+#ifndef _WIN32
+// A '%' in the program's name is part of the backup's name, not a conversion of log4cxx's.
+TEST_F(LoggingEndToEnd, APercentInTheProgramNameRollsBesideTheLog) {
+    const std::string module = "T%iL";
+    const fs::path programs = folder_ / "programs";
+    fs::create_directories(programs);
+    fs::copy_file(ThisProgramFolder() + "/TaxLink", programs / module);
+    fs::copy_file(ThisProgramFolder() + "/libAppRunEngine.so", programs / "libAppRunEngine.so");
+    const fs::path day = LogRoot() / module / (module + ".1.0.0Log_" + RecentDates()[0] + ".txt");
+    fs::create_directories(day.parent_path());
+    std::ofstream(day, std::ios::binary) << std::string(5 * 1024 * 1024, 'x') << "\n";
+    const ChildResult result = Start("--mark=percent", {}, {}, programs.string(), module);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    fs::path backup = day;
+    backup += ".1";
+    EXPECT_TRUE(fs::exists(backup));
+    EXPECT_FALSE(fs::exists(LogRoot() / "T1L"));
+    EXPECT_NE(ReadFile(day).find(" --mark=percent showCode=10"), std::string::npos);
+}
+#endif
 
 } // namespace
 } // namespace taxlink::testing

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,8 +85,25 @@ TEST_F(DocumentsFolder, XdgConfigHomeNamesTheConfigurationFolder) {
     EXPECT_EQ(Lookup(true), home / "Docs");
 }
 
-TEST_F(DocumentsFolder, NoHomeGivesFalseAndAnEmptyBuffer) {
+// Without HOME the account database has the home, as the shells and desktop programs take it.
+TEST_F(DocumentsFolder, WithoutHomeTheAccountsHomeIsTaken) {
+    const struct passwd* account = getpwuid(geteuid());
+    ASSERT_NE(account, nullptr);
+    const std::string accountHome = account->pw_dir;
+    // A folder of the test's, named from the account's home, so that nothing is made there.
+    const std::string relative =
+        std::filesystem::relative(home.Path(), accountHome).string() + "/Docs";
+    testing::MakeFolderOrFail(home / "Docs");
+    const testing::TempFolder config;
+    std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/" << relative << "\"\n";
+    const ScopedVariable variable("XDG_CONFIG_HOME", config.Path().c_str());
     const ScopedVariable noHome("HOME", nullptr);
+    EXPECT_EQ(Lookup(true), accountHome + "/" + relative);
+}
+
+// A HOME that is set stands, even when it names no folder: no documents folder then.
+TEST_F(DocumentsFolder, AnEmptyHomeGivesFalseAndAnEmptyBuffer) {
+    const ScopedVariable emptyHome("HOME", "");
     EXPECT_EQ(Lookup(false), "");
 }
 

@@ -322,7 +322,8 @@ TEST(DirectorySearch, ErrorCodesAsWindowsGivesThem) {
     }
 }
 
-TEST(MakeFolder, UsesMode0777UnderTheUmask) {
+// The folders made hold the user's log: owner-only whatever the umask lets through.
+TEST(MakeFolder, IsOwnerOnly) {
     const testing::TempFolder folder;
     const mode_t old = umask(022);
     const bool made = native::FileSystem().MakeFolder((folder / "d").c_str());
@@ -330,7 +331,7 @@ TEST(MakeFolder, UsesMode0777UnderTheUmask) {
     ASSERT_TRUE(made);
     struct stat status;
     ASSERT_EQ(stat((folder / "d").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0755u);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_FALSE(native::FileSystem().MakeFolder((folder / "d").c_str()));
     EXPECT_EQ(native::FileSystem().LastError(), kErrorAlreadyExists);
 }
