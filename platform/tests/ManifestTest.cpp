@@ -127,9 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\">\n<file>\n", 3, 1,
                     "no element found"},
         RefusalCase{"Empty", "", 1, 1, "no element found"},
-        RefusalCase{"BadCharacterMidLine", "<assembly\n xmlns=\"urn:schemas-microsoft-com:asm.v1\">"
-                                          "<file name=\"a<b\"/></assembly>",
-                    2, 50, "not well-formed"},
+        RefusalCase{"BadCharacterMidLine",
+                    "<assembly\n xmlns=\"urn:schemas-microsoft-com:asm.v1\">"
+                    "<file name=\"a<b\"/></assembly>",
+                    2, 56, "not well-formed"},
         RefusalCase{"OtherRoot", "<?xml version=\"1.0\"?>\n\n  <manifest/>", 3, 3,
                     "root element is not <assembly>"}),
     [](const auto& p) { return std::string(p.param.name); });

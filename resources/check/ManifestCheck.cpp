@@ -24,8 +24,7 @@ int Check(const char* path, bool printFiles) {
     taxlink::ManifestFault fault;
     const auto files = taxlink::ReadManifestFiles(text.str(), &fault);
     if (!files) {
-        // "FILE:LINE:COLUMN: reason", the form editors jump to.
-        std::cerr << path << ":" << fault.line << ":" << fault.column
+        std::cerr << path << ": line " << fault.line << ", column " << fault.column
                   << ": not a well-formed manifest (XML with an <assembly> root in "
                   << taxlink::kAssemblyNamespace << "): " << fault.reason << "\n";
         return 1;
