@@ -65,8 +65,8 @@ mkdir -p "$(dirname "$overrides")"
     echo "# /opt is the system's folder; preinst makes it, the package holds only its own folder in it."
     echo "$package: missing-intermediate-directory [opt/]"
     for image in "${images[@]}"; do
-        readelf -d -- "$image" | grep -q 'BIND_NOW\|FLAGS.*NOW' && continue
-        readelf -S -- "$image" | grep -q '\.note\.taxlink\.version' && continue
+        readelf -d -- "$image" | grep 'BIND_NOW\|FLAGS.*NOW' >/dev/null && continue
+        readelf -S -- "$image" | grep '\.note\.taxlink\.version' >/dev/null && continue
         echo "# Carried unchanged from Debian's own package, built there without BIND_NOW."
         echo "$package: hardening-no-bindnow [${image#"$root"/}]"
     done

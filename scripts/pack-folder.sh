@@ -54,7 +54,7 @@ pe_signed() {
 has_debug_info() {
     local file=$1 objdump=objdump
     [ "$(image_kind "$file")" = pe ] && objdump=$(pe_tool objdump "$file")
-    "$objdump" -h -- "$file" 2>/dev/null | grep -q ' \.debug_'
+    "$objdump" -h -- "$file" 2>/dev/null | grep ' \.debug_' >/dev/null
 }
 
 # Strips `file` and keeps its debug information in `debug` (the debug link names its base name,
@@ -121,33 +121,18 @@ trap 'rm -rf "$work"' EXIT
 # What the program says of itself.
 if [ -f "$folder/TaxLink.exe" ]; then
     windows=1 program=$folder/TaxLink.exe
-    "$(pe_tool windres "$program")" -i "$program" -O rc >"$work/version.rc" 2>/dev/null ||
-        die "$program carries no version resource"
-    value() { sed -n "s/^ *VALUE \"$1\", \"\(.*\)\"\$/\1/p" "$work/version.rc" | head -n 1 | sed 's/""/"/g'; }
-    image_version=$(value FileVersion) product=$(value ProductName) company=$(value CompanyName)
-    if [ "$(od -An -tx1 -j$(($(od -An -tu4 -j60 -N4 -- "$program" | tr -d ' \n') + 4)) -N2 -- "$program" | tr -d ' \n')" = 4c01 ]; then
+    pe=$(od -An -tu4 -j60 -N4 -- "$program" | tr -d ' \n')
+    if [ "$(od -An -tx1 -j$((pe + 4)) -N2 -- "$program" | tr -d ' \n')" = 4c01 ]; then
         system=win32 msi_arch=x86 program_files=ProgramFilesFolder
     else
         system=win64 msi_arch=x64 program_files=ProgramFiles64Folder
     fi
 else
-    windows=0 program=$folder/TaxLink
-    objcopy -O binary --only-section=.note.taxlink.version -- "$program" "$work/notes" 2>/dev/null ||
-        die "$program carries no version notes"
-    note() {
-        perl -e 'local $/; my $d = <STDIN>; my $want = shift;
-            while (length $d >= 12) {
-                my ($n, $s, $t) = unpack "V3", $d;
-                my $pad = sub { ($_[0] + 3) & ~3 };
-                my $text = substr $d, 12 + $pad->($n), $s;
-                $text =~ s/\0.*//s;
-                if ($t == $want) { print $text; last }
-                $d = substr $d, 12 + $pad->($n) + $pad->($s);
-            }' "$1" <"$work/notes"
-    }
-    image_version=$(note 1) company=$(note 2) product=$(note 3)
-    system=Linux
+    windows=0 program=$folder/TaxLink system=Linux
 fi
+image_version=$("$here/image-version.sh" "$program" ProductVersion)
+product=$("$here/image-version.sh" "$program" ProductName)
+company=$("$here/image-version.sh" "$program" CompanyName)
 [ -n "$image_version" ] && [ -n "$product" ] || die "$program names no version or product"
 version=${version:-$image_version}
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || die "the version $version is not four numbers"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and runs the installed program end to end.
-#   install-and-run.sh BUILD EXPECTED CXX PROGRAM LOGROOT [RUNNER...]
-# EXPECTED lists every path the folder must hold, and nothing else may be there. CXX compiles a
-# file against the installed contract. LOGROOT is where the program logs ("" on Linux: the
-# documents folder under the test's own HOME); RUNNER starts a Windows program under wine.
+#   install-and-run.sh BUILD EXPECTED PROGRAM LOGROOT VERSION COMPANY PRODUCT COPYRIGHT [RUNNER...]
+# EXPECTED lists every path the folder must hold, and nothing else may be there (no headers: the
+# runtime folder is no engine author's kit). LOGROOT is where the program logs ("" on Linux: the
+# documents folder under the test's own HOME); VERSION to COPYRIGHT are what every image must
+# say of itself; RUNNER starts a Windows program under wine.
 set -euo pipefail
-build=$1 expected=$2 cxx=$3 program=$4 logroot=$5
-shift 5
+build=$1 expected=$2 program=$3 logroot=$4 version=$5 company=$6 product=$7 copyright=$8
+shift 8
+scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,24 +26,25 @@ LC_ALL=C sort "$expected" >"$work/wanted"
 diff -u "$work/wanted" "$work/found" || fail "the installed folder holds other files than listed"
 
 case $program in
-*.exe) ;;
+*.exe) images=("$dest/$program" "$dest/AppRunEngine.dll" "$build/bin/SampleComponent.dll") ;;
 *)
+    images=("$dest/$program" "$dest/libAppRunEngine.so" "$build/bin/libSampleComponent.so")
     # The program and the engine look for their libraries in their own folder only.
     for image in "$dest/$program" "$dest/libAppRunEngine.so"; do
         paths=$(readelf -d "$image" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
         [ "$paths" = '$ORIGIN' ] || fail "$image searches '$paths' for its libraries"
     done
-    # The version, read without starting the program.
-    readelf -p .note.taxlink.version "$dest/$program" | grep -q ' 1\.0\.0\.0$' ||
-        fail "$program carries no version note 1.0.0.0"
     ;;
 esac
-
-# An engine's author builds against the installed contract alone.
-printf '#include "contract/AppRunContract.h"\nstatic_assert(sizeof(taxlink::Guid) == 16, "");\n' \
-    >"$work/engine.cpp"
-"$cxx" -std=c++17 -fsyntax-only -I "$dest/include" "$work/engine.cpp" ||
-    fail "the installed contract does not compile on its own"
+# Every image says what it is, read without starting it: the version resource (Windows) or
+# notes (Linux) that the build's cache variables made.
+for image in "${images[@]}"; do
+    for field in "FileVersion=$version" "ProductVersion=$version" "CompanyName=$company" \
+        "ProductName=$product" "LegalCopyright=$copyright"; do
+        [ "$("$scripts/image-version.sh" "$image" "${field%%=*}")" = "${field#*=}" ] ||
+            fail "${image##*/} says ${field%%=*} '$("$scripts/image-version.sh" "$image" "${field%%=*}")', not '${field#*=}'"
+    done
+done
 
 mark="installed-$RANDOM$RANDOM"
 record=$work/record.txt
@@ -63,4 +66,11 @@ set -e
 [ -f "$record" ] || fail "the engine left no record: it was not created"
 grep -q "commandLine=.*$mark" "$record" || fail "the engine did not receive the command line"
 grep -rqs -- "$mark" "$logroot/TaxLink" || fail "no log record of the run under $logroot/TaxLink"
+# The log file's name carries the same version: ".1.0.0" for 1.0.0.0, the fourth number only
+# when it is not 0.
+IFS=. read -r v1 v2 v3 v4 <<<"$version"
+log_version=.$v1.$v2.$v3
+[ "$v4" = 0 ] || log_version=$log_version.$v4
+grep -rls -- "$mark" "$logroot/TaxLink" | grep "/TaxLink${log_version//./\\.}Log_[0-9]\{8\}\.txt$" >/dev/null ||
+    fail "the log file's name does not carry the version $log_version: $(grep -rls -- "$mark" "$logroot/TaxLink")"
 echo "installed into $dest: $(wc -l <"$work/found") files; engine created, log written, exit code 7"
