@@ -8,9 +8,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/installed" >/dev/null
 if [ -f "$work/installed/TaxLink.exe" ]; then
-    windows=1 engine=AppRunEngine.dll component=SampleComponent.dll
+    windows=1 engine=AppRunEngine.dll component=SampleComponent.dll product_engine=Ledger.dll
 else
-    windows=0 engine=libAppRunEngine.so component=libSampleComponent.so
+    windows=0 engine=libAppRunEngine.so component=libSampleComponent.so product_engine=libLedger.so
 fi
 
 # The engine's machine field set to the other bitness.
@@ -27,7 +27,9 @@ other_bitness() {
         printf '\x03\x00' | dd of="$file" bs=1 seek=18 conv=notrunc status=none
     fi
 }
-with_component() { cp "$build/bin/$component" "$1/"; }
+# The packaged manifest's libraries: the product's engine (the sample one under its name) and
+# the sample component.
+with_component() { cp "$build/bin/$component" "$1/" && cp "$1/$engine" "$1/$product_engine"; }
 with_assembly() { cp -r "$assembly" "$1/"; }
 
 # name | how the folder is spoilt | manifest to check against ("" for the program's) | what the
