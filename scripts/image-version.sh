@@ -7,8 +7,16 @@ set -euo pipefail
 image=$1 field=$2
 case $(od -An -tx1 -N2 -- "$image" | tr -d ' \n') in
 4d5a)
+    # windres writes text outside ASCII as L"..." with escaped UTF-16 units.
     x86_64-w64-mingw32-windres -i "$image" -O rc 2>/dev/null |
-        sed -n "s/^ *VALUE \"$field\", \"\(.*\)\"\$/\1/p" | head -n 1 | sed 's/""/"/g'
+        perl -CO -ne '
+            BEGIN { $field = shift @ARGV }
+            next unless /^\s*VALUE "\Q$field\E", L?"(.*)"\s*$/;
+            my $t = $1;
+            $t =~ s/""/"/g;
+            $t =~ s/\\([0-7]{1,3})|\\x([0-9a-fA-F]{1,4})|\\(.)/
+                defined $1 ? chr(oct $1) : defined $2 ? chr(hex $2) : $3/ge;
+            print $t; exit' "$field"
     ;;
 *)
     case $field in
