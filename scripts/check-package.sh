@@ -326,8 +326,16 @@ done < <(find "$folder" -mindepth 1 -maxdepth 1 \( -type f -o -type l \) \( "${n
 if [ $windows = 1 ]; then
     in_folder liblog4cxx.dll || fault "liblog4cxx.dll is missing from $folder"
 else
-    compgen -G "$folder/liblog4cxx.so.*" >/dev/null ||
-        fault "the log4cxx library (liblog4cxx.so.*) is missing from $folder"
+    log4cxx=0
+    for candidate in "$folder"/liblog4cxx.so.*; do
+        [ -e "$candidate" ] && log4cxx=1
+    done
+    [ $log4cxx = 1 ] || fault "the log4cxx library (liblog4cxx.so.*) is missing from $folder"
+    # log4cxx cannot load without APR, and neither can the program (it ends with 127).
+    for apr in libapr-1.so.0 libaprutil-1.so.0; do
+        in_folder "$apr" || fault "$apr (APR, which log4cxx needs) is missing from $folder:" \
+            "the program cannot start"
+    done
 fi
 
 # The engine created as the program creates it, when a probe is given and can run here.
