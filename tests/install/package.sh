@@ -66,7 +66,12 @@ case $program in
     logroot=$1 prefix=$2
     shift 2
     runner=("$@")
-    installed=$prefix/drive_c/Program\ Files/TaxLink
+    # The Program Files folder of the program's bitness, as Windows names it to the program.
+    program_files=$("${runner[@]}" cmd /c 'echo %ProgramFiles%' | tr -d '\r')
+    [[ $program_files == [Cc]:\\* ]] || fail "wine names no Program Files folder: $program_files"
+    installed_windows="$program_files\\TaxLink"
+    installed=$prefix/drive_c/${program_files#?:\\}
+    installed=${installed//\\//}/TaxLink
     [ ! -e "$installed" ] || fail "$installed is there before the test installs anything"
     windows_path() { printf 'Z:%s' "${1//\//\\}"; }
     msiexec() {
@@ -82,7 +87,7 @@ case $program in
     # Installed per machine: the program creates the engine, which logs.
     mark="msi-$RANDOM$RANDOM" record=$work/record.txt
     code=0
-    APPRUN_ENGINE_RECORD=$(windows_path "$record") "$@" 'C:\Program Files\TaxLink\TaxLink.exe' \
+    APPRUN_ENGINE_RECORD=$(windows_path "$record") "$@" "$installed_windows\\TaxLink.exe" \
         --exit-code=5 "$mark" || code=$?
     [ $code -eq 5 ] || fail "the installed program ended with $code, not the engine's 5"
     grep "commandLine=.*$mark" "$record" >/dev/null || fail "the installed program created no engine"
