@@ -36,22 +36,6 @@ else()
     endforeach()
 endif()
 
-# Signing: with a certificate and its key (PEM files, never in the repository) the images are
-# Authenticode-signed as they are built, and the packages' images and the .msi as they are
-# packed. The environment variables of the same names serve as well.
-set(TAXLINK_SIGN_CERT "$ENV{TAXLINK_SIGN_CERT}" CACHE FILEPATH "Code-signing certificate (PEM)")
-set(TAXLINK_SIGN_KEY "$ENV{TAXLINK_SIGN_KEY}" CACHE FILEPATH "Key of the code-signing certificate (PEM)")
-if(WIN32 AND TAXLINK_SIGN_CERT AND TAXLINK_SIGN_KEY)
-    find_program(TAXLINK_OSSLSIGNCODE osslsigncode REQUIRED)
-    foreach(target TaxLink AppRunEngine SampleComponent)
-        # Stripped first, as it ships: stripping afterwards would break the signature.
-        add_custom_command(TARGET ${target} POST_BUILD
-            COMMAND ${PROJECT_SOURCE_DIR}/scripts/pack-folder.sh --sign-image
-                    $<TARGET_FILE:${target}>
-            VERBATIM)
-    endforeach()
-endif()
-
 set(CPACK_PACKAGE_NAME ${TAXLINK_PRODUCT})
 set(CPACK_PACKAGE_VENDOR ${TAXLINK_COMPANY})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,6 +1,16 @@
-# One source for the version and the names the images carry: the TAXLINK_* cache variables.
-# The log file's name takes its version from ProductVersion.h; every image gets a version
-# resource (Windows) or version notes (Linux) from them.
+# What every shipped image carries. One source for the version and the names: the TAXLINK_*
+# cache variables; the log file's name takes its version from ProductVersion.h, every image its
+# version resource (Windows) or version notes (Linux).
+#
+# Signing: with a certificate and its key (PEM files, never in the repository) the shipped
+# images are Authenticode-signed as they are built, and every image of a package and the .msi
+# as they are packed (stripped, then signed again). Unsigned is the default; the environment
+# variables of the same names serve as well.
+set(TAXLINK_SIGN_CERT "$ENV{TAXLINK_SIGN_CERT}" CACHE FILEPATH "Code-signing certificate (PEM)")
+set(TAXLINK_SIGN_KEY "$ENV{TAXLINK_SIGN_KEY}" CACHE FILEPATH "Key of the code-signing certificate (PEM)")
+if(WIN32 AND TAXLINK_SIGN_CERT AND TAXLINK_SIGN_KEY)
+    find_program(TAXLINK_OSSLSIGNCODE osslsigncode REQUIRED)
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/version/ProductVersion.h.in
                ${CMAKE_BINARY_DIR}/generated/version/ProductVersion.h @ONLY)
 add_library(taxlink_product_version INTERFACE)
@@ -17,8 +27,9 @@ function(taxlink_cxx_literal out text)
     set(${out} "u8\"${text}\"" PARENT_SCOPE)
 endfunction()
 
-# Gives `target` its version resource: `description` says what the image is.
-function(taxlink_version_resource target description)
+# Makes `target` a shipped image: its version resource (`description` says what the image is)
+# and, when a certificate is given, its signature.
+function(taxlink_product_image target description)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-version)
     if(WIN32)
         get_target_property(type ${target} TYPE)
@@ -39,6 +50,14 @@ function(taxlink_version_resource target description)
         # The texts are UTF-8.
         set_source_files_properties(${dir}/Version.rc TARGET_DIRECTORY ${target}
                                     PROPERTIES COMPILE_OPTIONS "-c;65001")
+        if(TAXLINK_SIGN_CERT AND TAXLINK_SIGN_KEY)
+            add_custom_command(TARGET ${target} POST_BUILD
+                COMMAND ${CMAKE_COMMAND} -E env TAXLINK_SIGN_CERT=${TAXLINK_SIGN_CERT}
+                        TAXLINK_SIGN_KEY=${TAXLINK_SIGN_KEY}
+                        ${PROJECT_SOURCE_DIR}/scripts/pack-folder.sh --sign-image
+                        $<TARGET_FILE:${target}>
+                VERBATIM)
+        endif()
     else()
         taxlink_cxx_literal(note_company "${TAXLINK_COMPANY}")
         taxlink_cxx_literal(note_product "${TAXLINK_PRODUCT}")

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Packs a TaxLink folder that a packager laid out, exactly as check-package.sh passes it.
 #   scripts/pack-folder.sh [--out DIR] [--manifest MANIFEST] [--version X.Y.Z.W] FOLDER
-# The folder is checked first and not packed when it is not ready. Its images are stripped (an
-# image that is already signed is left as it is) with their debug information kept in a
-# -symbols archive beside the packages, each image pointing at its .debug file by a debug link;
-# with TAXLINK_SIGN_CERT and TAXLINK_SIGN_KEY (PEM files) in the environment every Windows
-# image and the .msi are Authenticode-signed. The stripped folder is checked again, and packed:
+# The folder is checked first and not packed when it is not ready. Its images are stripped, with
+# their debug information kept in a -symbols archive beside the packages, each image pointing
+# at its .debug file by a debug link. With TAXLINK_SIGN_CERT and TAXLINK_SIGN_KEY (PEM files) in
+# the environment every Windows image and the .msi are Authenticode-signed (an image signed
+# before is stripped and signed again); without them a signed image is left as it is. The
+# stripped folder is checked again, and packed:
 #   Windows: PRODUCT-VERSION-win64.zip (or -win32) and PRODUCT-VERSION-win64.msi
 #   Linux:   PRODUCT-VERSION-Linux.tar.gz and product_VERSION_amd64.deb (under /opt/product)
 # The version, product and company are the program's own (its version resource or notes);
 # --version packs under another version. Prints "packed: PATH" for each file made.
 #   scripts/pack-folder.sh --sign-image IMAGE
-# strips one image beside its IMAGE.debug and signs it (the build does this when it signs).
+# signs one image (the build does this when it is given a certificate).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -88,7 +89,6 @@ if [ "${1:-}" = --sign-image ]; then
     [ $# -eq 2 ] || usage
     image=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
     [ $signing = 1 ] || die "--sign-image needs TAXLINK_SIGN_CERT and TAXLINK_SIGN_KEY"
-    has_debug_info "$image" && strip_keeping_symbols "$image" "$image.debug"
     sign "$image" "$(basename "$image")"
     exit 0
 fi
@@ -147,12 +147,17 @@ kept=0
 while IFS= read -r -d '' file; do
     kind=$(image_kind "$file")
     [ -n "$kind" ] || continue
-    if [ "$kind" = pe ] && pe_signed "$file"; then
-        has_debug_info "$file" &&
-            echo "pack-folder: ${file#"$stage"/} is signed and keeps its debug information (strip before signing)" >&2
-        continue
-    fi
     has_debug_info "$file" || continue
+    if [ "$kind" = pe ] && pe_signed "$file"; then
+        if [ $signing = 0 ]; then
+            echo "pack-folder: ${file#"$stage"/} is signed, so it ships with its debug information" \
+                "(give TAXLINK_SIGN_CERT and TAXLINK_SIGN_KEY to strip and sign it again)" >&2
+            continue
+        fi
+        osslsigncode remove-signature -in "$file" -out "$file.unsigned" >/dev/null ||
+            die "cannot take the signature off ${file#"$stage"/}"
+        mv -f -- "$file.unsigned" "$file"
+    fi
     relative=${file#"$stage"/}
     mkdir -p -- "$symbols/$(dirname -- "$relative")"
     strip_keeping_symbols "$file" "$symbols/$relative.debug"

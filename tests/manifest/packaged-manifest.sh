@@ -26,9 +26,30 @@ fail() {
 # escaping in every format that carries it.
 version=2.3.4.5 product=LedgerLink company="Kessel & Söhne" copyright="© 2026 Kessel & Söhne"
 manifest=$source/tests/manifest/packaged.manifest
+signing=()
+if [ "$arch" != linux ]; then
+    # A throwaway code-signing certificate, made once for the build folder: the build signs
+    # what it makes, the packer what it packs.
+    keys=$build.signing
+    if [ ! -f "$keys/cert.pem" ]; then
+        mkdir -p "$keys"
+        openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/key.pem" -out "$keys/cert.pem" \
+            -days 3650 -subj "/CN=TaxLink test signing" -addext "extendedKeyUsage=codeSigning" \
+            -addext "keyUsage=digitalSignature" >/dev/null 2>&1 || fail "openssl made no certificate"
+    fi
+    signing=(-DTAXLINK_SIGN_CERT="$keys/cert.pem" -DTAXLINK_SIGN_KEY="$keys/key.pem")
+fi
+# Every file signed with the test's certificate, as osslsigncode verifies it.
+signed() {
+    local file
+    for file in "$@"; do
+        osslsigncode verify -CAfile "$keys/cert.pem" -in "$file" >"$work/verify.log" 2>&1 ||
+            { cat "$work/verify.log" >&2; fail "${file##*/} is not signed with the test's certificate"; }
+    done
+}
 cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAXLINK_BUILD_TESTS=OFF \
     -DTAXLINK_MANIFEST="$manifest" -DTAXLINK_VERSION=$version -DTAXLINK_PRODUCT=$product \
-    -DTAXLINK_COMPANY="$company" -DTAXLINK_COPYRIGHT="$copyright" "${args[@]}" \
+    -DTAXLINK_COMPANY="$company" -DTAXLINK_COPYRIGHT="$copyright" "${signing[@]}" "${args[@]}" \
     >"$build.configure.log" 2>&1 ||
     { cat "$build.configure.log" >&2; fail "configuring with the packager's manifest failed"; }
 cmake --build "$build" -j4 --target TaxLink AppRunEngine SampleComponent >"$build.build.log" 2>&1 ||
@@ -47,6 +68,7 @@ fi
 [ ! -e "$folder/$sample" ] || fail "the sample engine is installed though the manifest does not list it"
 [ -f "$folder/$component" ] || fail "the listed sample component is not installed"
 cp "$build/bin/$sample" "$folder/$engine"
+[ "$arch" = linux ] || signed "$folder/$program" "$folder/$engine" "$folder/$component"
 
 # The embedded manifest is the packager's: it names the further library and the dependency.
 grep -aq 'Talvo.SharedComponents' "$folder/$program" || fail "the program embeds another manifest"
@@ -111,7 +133,9 @@ if [ "$arch" = linux ]; then
 fi
 
 # Packed from the checked folder: every package holds what was checked.
-"$source/scripts/pack-folder.sh" --out "$work/out" "$folder" >"$work/pack.log" 2>&1 ||
+sign_environment=()
+[ "$arch" = linux ] || sign_environment=(TAXLINK_SIGN_CERT="$keys/cert.pem" TAXLINK_SIGN_KEY="$keys/key.pem")
+env "${sign_environment[@]}" "$source/scripts/pack-folder.sh" --out "$work/out" "$folder" >"$work/pack.log" 2>&1 ||
     { cat "$work/pack.log" >&2; fail "pack-folder.sh refused the checked folder"; }
 listing() { (cd "$1" && find . -mindepth 1 \( -type f -o -type l \) | sed 's#^\./##' | LC_ALL=C sort); }
 listing "$folder" >"$work/checked"
@@ -141,6 +165,13 @@ else
     msi_folder=$(find "$work/unpacked/msi" -type d -name "$product" | head -n 1)
     [ -n "$msi_folder" ] || fail "$top.msi installs no folder named $product"
     same_files "$top.msi" "$msi_folder"
+    # Every image packed, and the installer, signed; the images stripped first.
+    mapfile -d '' images < <(find "$work/unpacked/$top" -type f \( -iname '*.dll' -o -iname '*.exe' \) -print0)
+    [ ${#images[@]} -ge 4 ] || fail "the ZIP holds only ${#images[@]} images"
+    signed "${images[@]}" "$work/out/$top.msi"
+    tar xzf "$work/out/$top-symbols.tar.gz" -C "$work/unpacked"
+    "$source/tests/install/check-symbols.sh" "$work/unpacked/$top" "$work/unpacked/$top-symbols" 4 >/dev/null ||
+        fail "the signed images are not stripped with their symbols kept"
     started "$work/unpacked/$top" "$@"
 fi
 [ -f "$work/out/$top-symbols.tar.gz" ] || fail "no symbols beside the packages"
