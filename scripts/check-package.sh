@@ -10,9 +10,10 @@
 #   log4cxx and APR libraries must be in the folder;
 # - every link is followed: it must lead to a file inside the folder.
 # Names are taken as they are (spaces, line breaks, a leading "-"), and no file is read whole.
-# With --probe (a probe program of the project's build: taxlink_probe or taxlink_probe.exe,
-# run under wine for Windows when wine is there) AppRun is also created the way the program
-# does, and the result is reported with its meaning.
+# With --probe PROBE (taxlink_probe.exe, which the Windows build makes beside the program) AppRun
+# is also created the way the program does, under wine on this machine: TAXLINK_WINE names the
+# command that runs Windows programs (default: wine's loader of the program's bitness, when a
+# wine prefix is there). The result is reported with its HRESULT and meaning.
 # Prints each fault and ends with 1; ends with 0 when the folder is ready.
 set -euo pipefail
 
@@ -339,13 +340,38 @@ else
 fi
 
 # The engine created as the program creates it, when a probe is given and can run here.
-if [ -n "$probe" ] && [ $faults -eq 0 ]; then
-    probe_out=$("$(dirname "$0")/run-probe.sh" "$probe" "$folder" 2>&1) && probe_code=0 || probe_code=$?
-    case $probe_code in
-    0) echo "check-package: $probe_out" ;;
-    125) echo "check-package: AppRun not created here: $probe_out" ;;
-    *) fault "$probe_out" ;;
-    esac
+if [ -n "$probe" ]; then
+    runner=()
+    if [ -n "${TAXLINK_WINE:-}" ]; then
+        runner=("$TAXLINK_WINE")
+    elif [ -d "${WINEPREFIX:-$HOME/.wine}" ]; then
+        loader=/usr/lib/wine/wine64
+        [ "$program_machine" = x86 ] && loader=/usr/lib/wine/wine
+        [ -x "$loader" ] && runner=("$loader")
+    fi
+    if [ $windows = 0 ]; then
+        echo "check-package: AppRun not tried: the probe creates it for a Windows program only"
+    elif [ ${#runner[@]} -eq 0 ]; then
+        echo "check-package: AppRun not tried: no wine here (TAXLINK_WINE or WINEPREFIX names none)"
+    else
+        # Wine sees this machine's files through drive Z.
+        windows_path() { local path; path=$(readlink -f -- "$1"); printf 'Z:%s' "${path//\//\\}"; }
+        libraries=()
+        for server in "${!servers[@]}"; do
+            [ -e "$server" ] && libraries+=("$(windows_path "$server")")
+        done
+        probe_code=0
+        probe_out=$(WINEDEBUG=-all "${runner[@]}" "$probe" "$(windows_path "$program")" "${libraries[@]}" \
+            2>/dev/null </dev/null) || probe_code=$?
+        probe_out=${probe_out//$'\r'/}
+        if [ $probe_code -eq 0 ]; then
+            echo "check-package: $probe_out"
+        else
+            while IFS= read -r line; do
+                [ -n "$line" ] && fault "$line"
+            done <<<"${probe_out:-the probe did not run (exit code $probe_code)}"
+        fi
+    fi
 fi
 
 if [ $faults -gt 0 ]; then

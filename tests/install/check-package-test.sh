@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # scripts/check-package.sh on a freshly installed folder, as it is and with each fault made in it
 # that keeps an engine from loading, one row a case.
-#   check-package-test.sh CHECKER BUILD PACKAGED-MANIFEST ASSEMBLY-FOLDER CXX
-# CXX (the build's compiler) makes the odd libraries some rows need.
+#   check-package-test.sh CHECKER BUILD PACKAGED-MANIFEST ASSEMBLY-FOLDER CXX [PROBE WINE]
+# CXX (the build's compiler) makes the odd libraries some rows need. PROBE and WINE (Windows):
+# the rows marked "probe" also create AppRun with the build's probe under the build's wine.
 set -euo pipefail
 checker=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") build=$2 packaged=$3 assembly=$4 cxx=$5
+probe=${6:-} wine=${7:-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,7 +31,10 @@ compile() {
     "$cxx" -shared -fPIC -o "$odd/$out" "$odd/source.cpp" "$@" 2>"$odd/compile.log" ||
         { cat "$odd/compile.log" >&2; echo "FAIL: cannot make $out" >&2; exit 1; }
 }
-compile no-export$suffix 'extern "C" int SomethingElse() { return 1; }'
+# Loadable by itself: only the 32-bit mingw's libgcc would otherwise be missing.
+static_runtime=()
+[ $windows = 0 ] || static_runtime=(-static-libgcc)
+compile no-export$suffix 'extern "C" int SomethingElse() { return 1; }' "${static_runtime[@]}"
 if [ $windows = 1 ]; then
     # mingw's default link: the C++ runtime as DLLs that the folder does not have.
     compile needs-runtime.dll '#include <iostream>
@@ -94,8 +99,8 @@ huge_sparse_library() { truncate -s 3G "$1/Huge$suffix"; }
 huge_sparse_program() { truncate -s 3G "$1/TaxLink$([ $windows = 0 ] || echo .exe)"; }
 
 # name | spoiler | manifest to check against ("" for the program's) | what the checker must say
-# (an extended regular expression; "" when the folder must pass) | folder name ("" for the
-# row's name)
+# (an extended regular expression; "" when the folder must pass, "ok:REGEX" when it must pass
+# saying that) | folder name ("" for the row's name) | "probe" to create AppRun too
 nl=$'\n'
 cases=(
     "as-installed||||"
@@ -122,6 +127,17 @@ if [ $windows = 1 ]; then
     if [ $x86 = 1 ]; then
         cases+=("engine-exporting-a-decorated-name|engine_decorated||only by its decorated name _?DllGetClassObject@12|")
     fi
+    if [ -n "$probe" ]; then
+        # What creating AppRun says, as the program would meet it.
+        cases+=(
+            "probe-creates-AppRun|||ok:AppRun created \\(0x00000000\\)||probe"
+            "probe-log4cxx-missing|no_log4cxx||AppRun not created: 0x[0-9A-F]{8} \\(.+\\).*||probe"
+            "probe-log4cxx-missing-names-the-error|no_log4cxx||$engine does not load: error 126 \\(||probe"
+            "probe-engine-of-the-other-bitness|other_bitness||$engine does not load: error 193 \\(||probe"
+            "probe-engine-without-DllGetClassObject|engine_without_export||$engine loads but does not export DllGetClassObject||probe"
+            "probe-engine-missing|no_engine||AppRun not created: 0x[0-9A-F]{8}||probe"
+        )
+    fi
 else
     cases+=(
         "engine-needing-an-absent-library|engine_needing_helper||$engine needs libHelper\.so, which is neither|"
@@ -135,8 +151,10 @@ fi
 failed=0
 index=0
 for entry in "${cases[@]}"; do
-    IFS='|' read -r -d '' name spoil manifest expected folder_name <<<"$entry" || true
-    folder_name=${folder_name%$'\n'}
+    IFS='|' read -r -d '' name spoil manifest expected folder_name options <<<"$entry" || true
+    folder_name=${folder_name%$'\n'} options=${options%$'\n'}
+    probing=()
+    [ "$options" != probe ] || probing=(--probe "$probe")
     index=$((index + 1))
     mkdir -p "$work/$index"
     f=$work/$index/${folder_name:-$name}
@@ -144,12 +162,19 @@ for entry in "${cases[@]}"; do
     [ -z "$spoil" ] || "$spoil" "$f"
     code=0 ok=1
     # A relative folder, named as it is, from where it lies; no more than a gigabyte of memory
-    # and 60 seconds for any row.
-    (cd "$work/$index" && ulimit -v 1048576 &&
-        timeout 60 "$checker" "${folder_name:-$name}" ${manifest:+"$manifest"}) >"$work/out" 2>&1 || code=$?
-    if [ -z "$expected" ]; then
+    # (wine, which the probe rows start, reserves more address space than that) and 60 seconds
+    # for any row.
+    memory=1048576
+    [ "$options" != probe ] || memory=unlimited
+    (cd "$work/$index" && ulimit -v $memory &&
+        TAXLINK_WINE=$wine timeout 60 "$checker" "${probing[@]}" "${folder_name:-$name}" \
+            ${manifest:+"$manifest"}) >"$work/out" 2>&1 || code=$?
+    if [ -z "$expected" ] || [[ $expected == ok:* ]]; then
         if [ $code -ne 0 ]; then
             echo "FAIL $name: refused a good folder:" && cat "$work/out"
+            ok=0
+        elif [ -n "$expected" ] && ! grep -Eq -- "${expected#ok:}" "$work/out"; then
+            echo "FAIL $name: expected /${expected#ok:}/:" && cat "$work/out"
             ok=0
         fi
     elif [ $code -ne 1 ] || ! grep -Eq -- "$expected" "$work/out"; then
