@@ -20,6 +20,16 @@ fail() {
 
 cmake --install "$build" --prefix "$dest" >/dev/null
 
+# Without a prefix the install is the same one folder: /opt/taxlink (on the build machine, a
+# Windows build's TaxLink folder in the build folder), nothing beside it.
+case $program in *.exe) default_prefix=$(cd "$build" && pwd)/TaxLink ;; *) default_prefix=/opt/taxlink ;; esac
+DESTDIR=$work/destdir cmake --install "$build" >/dev/null
+(cd "$work/destdir" && find . -mindepth 1 \( -type f -o -type l \) | sed 's#^\.##' | LC_ALL=C sort) >"$work/default"
+outside=$(grep -v -F -- "$default_prefix/" "$work/default" || true)
+[ -z "$outside" ] || fail "an install without a prefix puts files outside $default_prefix: $outside"
+[ "$(wc -l <"$work/default")" = "$(wc -l <"$expected")" ] ||
+    fail "an install without a prefix holds $(wc -l <"$work/default") files, not $(wc -l <"$expected")"
+
 (cd "$dest" && find . -mindepth 1 \( -type f -o -type l \) | sed 's#^\./##' | LC_ALL=C sort) \
     >"$work/found"
 LC_ALL=C sort "$expected" >"$work/wanted"
