@@ -65,5 +65,10 @@ function(taxlink_product_image target description)
         configure_file(${PROJECT_SOURCE_DIR}/cmake/version/VersionNote.cpp.in
                        ${dir}/VersionNote.cpp @ONLY)
         target_sources(${target} PRIVATE ${dir}/VersionNote.cpp)
+        if(TAXLINK_SANITIZE OR TAXLINK_BUILD_FUZZERS)
+            # AddressSanitizer would pad the notes with red zones and break their layout.
+            set_source_files_properties(${dir}/VersionNote.cpp TARGET_DIRECTORY ${target}
+                                        PROPERTIES COMPILE_OPTIONS -fno-sanitize=address)
+        endif()
     endif()
 endfunction()

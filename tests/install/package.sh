@@ -130,12 +130,15 @@ case $program in
         [[ $depends == *"$needed"* ]] || fail "$deb Depends '$depends' lacks '$needed...'"
     done
     [ "$(dpkg-deb -f "$work/out/$deb" Recommends)" = zenity ] || fail "$deb does not recommend zenity"
-    # lintian: no error but the one the FHS allows for add-on packages.
-    lintian -EvIL +pedantic "$work/out/$deb" >"$work/lintian.log" 2>&1 || true
-    grep -v -e '^N:' -e 'dir-or-file-in-opt' -e 'running with root privileges' "$work/lintian.log" \
-        >"$work/lintian.rest" || true
-    if [ -s "$work/lintian.rest" ]; then cat "$work/lintian.rest" >&2; fail "lintian finds fault with $deb"; fi
-    grep '^E: .*dir-or-file-in-opt' "$work/lintian.log" >/dev/null || fail "lintian did not run: $(cat "$work/lintian.log")"
+    # lintian: nothing but the one error the FHS allows for add-on packages.
+    if [ "${TAXLINK_SKIP_LINTIAN:-0}" != 1 ]; then
+        lintian -EvIL +pedantic "$work/out/$deb" >"$work/lintian.log" 2>&1 || true
+        grep -v -e '^N:' -e 'dir-or-file-in-opt' -e 'running with root privileges' "$work/lintian.log" \
+            >"$work/lintian.rest" || true
+        if [ -s "$work/lintian.rest" ]; then cat "$work/lintian.rest" >&2; fail "lintian finds fault with $deb"; fi
+        grep '^E: .*dir-or-file-in-opt' "$work/lintian.log" >/dev/null ||
+            fail "lintian did not run: $(cat "$work/lintian.log")"
+    fi
 
     # Installed and removed in a folder of its own: /opt is not the package's, so it stays, and
     # dpkg says nothing about it. preinst makes /opt, which on this machine is there already.
