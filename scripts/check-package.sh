@@ -10,10 +10,11 @@
 #   log4cxx and APR libraries must be in the folder;
 # - every link is followed: it must lead to a file inside the folder.
 # Names are taken as they are (spaces, line breaks, a leading "-"), and no file is read whole.
-# With --probe PROBE (taxlink_probe.exe, which the Windows build makes beside the program) AppRun
-# is also created the way the program does, under wine on this machine: TAXLINK_WINE names the
-# command that runs Windows programs (default: wine's loader of the program's bitness, when a
-# wine prefix is there). The result is reported with its HRESULT and meaning.
+# With --probe PROBE (taxlink_probe, which the build makes beside the program, never packaged)
+# AppRun is also created the way the program does, on this machine: for a Windows program under
+# wine, TAXLINK_WINE naming the command that runs Windows programs (default: wine's loader of
+# the program's bitness, when a wine prefix is there). The result is reported with its HRESULT
+# and meaning, and the loader's words on each class library that does not load.
 # Prints each fault and ends with 1; ends with 0 when the folder is ready.
 set -euo pipefail
 
@@ -349,8 +350,17 @@ if [ -n "$probe" ]; then
         [ "$program_machine" = x86 ] && loader=/usr/lib/wine/wine
         [ -x "$loader" ] && runner=("$loader")
     fi
+    probe_code=0
     if [ $windows = 0 ]; then
-        echo "check-package: AppRun not tried: the probe creates it for a Windows program only"
+        manifest_copy=$(mktemp)
+        printf '%s' "$manifest" >"$manifest_copy"
+        libraries=()
+        for server in "${!servers[@]}"; do
+            [ -e "$server" ] && libraries+=("$(readlink -f -- "$server")")
+        done
+        probe_out=$("$probe" "$real_folder" "$manifest_copy" "${libraries[@]}" 2>&1 </dev/null) ||
+            probe_code=$?
+        rm -f -- "$manifest_copy"
     elif [ ${#runner[@]} -eq 0 ]; then
         echo "check-package: AppRun not tried: no wine here (TAXLINK_WINE or WINEPREFIX names none)"
     else
@@ -360,9 +370,10 @@ if [ -n "$probe" ]; then
         for server in "${!servers[@]}"; do
             [ -e "$server" ] && libraries+=("$(windows_path "$server")")
         done
-        probe_code=0
         probe_out=$(WINEDEBUG=-all "${runner[@]}" "$probe" "$(windows_path "$program")" "${libraries[@]}" \
             2>/dev/null </dev/null) || probe_code=$?
+    fi
+    if [ -n "${probe_out+set}" ]; then
         probe_out=${probe_out//$'\r'/}
         if [ $probe_code -eq 0 ]; then
             echo "check-package: $probe_out"

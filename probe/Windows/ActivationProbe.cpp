@@ -5,6 +5,7 @@
 //   taxlink_probe PROGRAM [LIBRARY...]
 // Ends with 0 when AppRun was created, 1 when it was not.
 #include "contract/AppRunContract.h"
+#include "probe/ProbeText.h"
 
 #include <windows.h>
 
@@ -45,27 +46,6 @@ std::string Meaning(DWORD code) {
                                 message.back() == L' ' || message.back() == L'.'))
         message.pop_back();
     return message.empty() ? "no text for this code" : Utf8(message);
-}
-
-// What a packager can do about the results that creation gives most often.
-const char* Hint(HRESULT result) {
-    switch (static_cast<unsigned long>(result)) {
-    case 0x80040154UL: // REGDB_E_CLASSNOTREG
-        return "the program's manifest names no file that serves AppRun";
-    case 0x80070005UL: // E_ACCESSDENIED: what wine gives for a library it cannot load
-    case 0x8007007EUL: // ERROR_MOD_NOT_FOUND
-    case 0x800700C1UL: // ERROR_BAD_EXE_FORMAT
-        return "the engine's library, or one it needs, cannot be loaded (missing, or of the "
-               "other bitness)";
-    case 0x8007007FUL: // ERROR_PROC_NOT_FOUND
-        return "the engine does not export DllGetClassObject by that name";
-    case 0x80040111UL: // CLASS_E_CLASSNOTAVAILABLE
-        return "the engine's library does not serve AppRun";
-    case 0x80004002UL: // E_NOINTERFACE
-        return "the engine's AppRun does not offer IAppRun";
-    default:
-        return nullptr;
-    }
 }
 
 GUID AsGuid(const taxlink::Guid& guid) {
@@ -166,7 +146,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("AppRun created (0x%08lX)\n", static_cast<unsigned long>(result));
         return 0;
     }
-    const char* hint = Hint(result);
+    const char* hint = taxlink::CreationHint(static_cast<taxlink::HResult>(result));
     std::printf("AppRun not created: 0x%08lX (%s)%s%s\n", static_cast<unsigned long>(result),
                 Meaning(static_cast<DWORD>(result)).c_str(), hint ? ": " : "", hint ? hint : "");
     for (int i = 2; i < argc; ++i)

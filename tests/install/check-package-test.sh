@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # scripts/check-package.sh on a freshly installed folder, as it is and with each fault made in it
 # that keeps an engine from loading, one row a case.
-#   check-package-test.sh CHECKER BUILD PACKAGED-MANIFEST ASSEMBLY-FOLDER CXX [PROBE WINE]
-# CXX (the build's compiler) makes the odd libraries some rows need. PROBE and WINE (Windows):
-# the rows marked "probe" also create AppRun with the build's probe under the build's wine.
+#   check-package-test.sh CHECKER BUILD PACKAGED-MANIFEST ASSEMBLY-FOLDER CXX [PROBE [WINE]]
+# CXX (the build's compiler) makes the odd libraries some rows need. PROBE: the rows marked
+# "probe" also create AppRun with the build's probe (under the build's WINE for Windows).
 set -euo pipefail
 checker=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") build=$2 packaged=$3 assembly=$4 cxx=$5
 probe=${6:-} wine=${7:-}
@@ -130,7 +130,6 @@ if [ $windows = 1 ]; then
     if [ -n "$probe" ]; then
         # What creating AppRun says, as the program would meet it.
         cases+=(
-            "probe-creates-AppRun|||ok:AppRun created \\(0x00000000\\)||probe"
             "probe-log4cxx-missing|no_log4cxx||AppRun not created: 0x[0-9A-F]{8} \\(.+\\).*||probe"
             "probe-log4cxx-missing-names-the-error|no_log4cxx||$engine does not load: error 126 \\(||probe"
             "probe-engine-of-the-other-bitness|other_bitness||$engine does not load: error 193 \\(||probe"
@@ -146,7 +145,18 @@ else
         "aprutil-missing-with-log4cxx|dangling_log4cxx_no_apr||libaprutil-1\.so\.0 .*missing|"
         "apr-missing|no_apr||liblog4cxx\.so\.15 needs libapr-1\.so\.0, which is missing|"
     )
+    if [ -n "$probe" ]; then
+        # What creating AppRun says, and the dynamic loader's own words.
+        cases+=(
+            "probe-engine-needing-an-absent-library|engine_needing_helper||AppRun not created: 0x8007007E: .*missing||probe"
+            "probe-engine-needing-an-absent-library-names-it|engine_needing_helper||$engine does not load: libHelper\.so: cannot open shared object file||probe"
+            "probe-engine-of-the-other-bitness|other_bitness||AppRun not created: 0x800700C1||probe"
+            "probe-engine-without-DllGetClassObject|engine_without_export||$engine loads but does not export DllGetClassObject||probe"
+            "probe-engine-missing|no_engine||AppRun not created: 0x8007007E||probe"
+        )
+    fi
 fi
+[ -z "$probe" ] || cases+=("probe-creates-AppRun|||ok:AppRun created \\(0x00000000\\)||probe")
 
 failed=0
 index=0
