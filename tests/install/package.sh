@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Packs the build with CPack into a fresh folder and checks what each package holds and does.
-#   package.sh BUILD EXPECTED PROGRAM VERSION [LOGROOT WINEPREFIX RUNNER...]
+#   package.sh BUILD EXPECTED PROGRAM VERSION [WINEPREFIX RUNNER...]
 # EXPECTED lists the installed folder's paths; every package must hold exactly those, under its
 # top folder (the archives), under /opt/taxlink (the .deb) or in Program Files (the .msi). The
 # images are stripped, with symbols that belong to them beside the packages. Linux: the .deb is
-# lintian-clean and /opt stays the system's. Windows (LOGROOT, WINEPREFIX, RUNNER given): the .msi
+# lintian-clean and /opt stays the system's. Windows (WINEPREFIX and RUNNER given): the .msi
 # installs, the installed program runs, a newer version upgrades in place, and uninstalling
 # removes every file.
 set -euo pipefail
@@ -14,13 +14,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 scripts=$(cd "$here/../../scripts" && pwd)
 
 work=$(mktemp -d)
-runner=() installers=()
-# Whatever happens, the wine prefix is left without the product.
+runner=() installers=() restore=()
+# Whatever happens, the wine prefix is left as it was: without the product, with its own
+# documents folder.
 on_exit() {
     local msi
     for msi in "${installers[@]}"; do
         "${runner[@]}" msiexec /x "$msi" /qn >/dev/null 2>&1 || true
     done
+    ((${#restore[@]} == 0)) || "${restore[@]}" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap on_exit EXIT
@@ -61,10 +63,10 @@ case $program in
     symbols_belong "$top" 2
     msi=$top.msi
     [ -f "$work/out/$msi" ] || fail "no $msi beside the ZIP"
-    [ $# -ge 3 ] || exit 0
+    [ $# -ge 2 ] || exit 0
 
-    logroot=$1 prefix=$2
-    shift 2
+    prefix=$1
+    shift
     runner=("$@")
     # The Program Files folder of the program's bitness, as Windows names it to the program.
     program_files=$("${runner[@]}" cmd /c 'echo %ProgramFiles%' | tr -d '\r')
@@ -84,7 +86,19 @@ case $program in
     msiexec "$@" msiexec /i "$(windows_path "$work/out/$msi")" /qn || fail "msiexec /i $msi failed"
     (cd "$installed" && find . -mindepth 1 -type f | sed 's#^\./##' | LC_ALL=C sort) >"$work/found"
     diff -u "$work/wanted" "$work/found" || fail "the .msi installed other files than listed"
-    # Installed per machine: the program creates the engine, which logs.
+    # Installed per machine: the program creates the engine, which logs. The documents folder
+    # is the test's own, set where the program asks for it, and put back afterwards.
+    documents=$work/Documents
+    mkdir -p "$documents"
+    shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+    if "${runner[@]}" reg.exe export "$shell_folders" "$(windows_path "$work/folders.reg")" /y >/dev/null 2>&1; then
+        restore=("${runner[@]}" reg.exe import "$(windows_path "$work/folders.reg")")
+    else
+        restore=("${runner[@]}" reg.exe delete "$shell_folders" /v Personal /f)
+    fi
+    "${runner[@]}" reg.exe add "$shell_folders" /v Personal /t REG_EXPAND_SZ \
+        /d "$(windows_path "$documents")" /f >/dev/null || fail "the documents folder could not be set"
+    logroot=$documents/Talvo/SystemLog
     mark="msi-$RANDOM$RANDOM" record=$work/record.txt
     code=0
     APPRUN_ENGINE_RECORD=$(windows_path "$record") "$@" "$installed_windows\\TaxLink.exe" \
