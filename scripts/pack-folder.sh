@@ -34,7 +34,7 @@ image_kind() {
     esac
 }
 pe_tool() {
-    local tool=$1 file=$2
+    local tool=$1
     # The 64-bit mingw binutils read both PE formats.
     if command -v "x86_64-w64-mingw32-$tool" >/dev/null; then
         echo "x86_64-w64-mingw32-$tool"
@@ -54,7 +54,7 @@ pe_signed() {
 }
 has_debug_info() {
     local file=$1 objdump=objdump
-    [ "$(image_kind "$file")" = pe ] && objdump=$(pe_tool objdump "$file")
+    [ "$(image_kind "$file")" = pe ] && objdump=$(pe_tool objdump)
     "$objdump" -h -- "$file" 2>/dev/null | grep ' \.debug_' >/dev/null
 }
 
@@ -63,7 +63,7 @@ has_debug_info() {
 strip_keeping_symbols() {
     local file=$1 debug=$2 objcopy=objcopy strip_mode="--strip-unneeded --remove-section=.comment"
     if [ "$(image_kind "$file")" = pe ]; then
-        objcopy=$(pe_tool objcopy "$file")
+        objcopy=$(pe_tool objcopy)
         strip_mode=--strip-all
     fi
     "$objcopy" --only-keep-debug -- "$file" "$debug"
