@@ -25,10 +25,15 @@ function(taxlink_check_manifest_now manifest)
     if(failed)
         message(FATAL_ERROR "Building the manifest checker failed:\n${output}")
     endif()
-    execute_process(COMMAND ${dir}/taxlink_manifest_check${CMAKE_HOST_EXECUTABLE_SUFFIX} ${manifest}
-                    RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    execute_process(COMMAND ${dir}/taxlink_manifest_check${CMAKE_HOST_EXECUTABLE_SUFFIX} --files
+                            ${manifest}
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE files ERROR_VARIABLE output)
     if(failed)
         message(FATAL_ERROR "TAXLINK_MANIFEST cannot be embedded:\n${output}")
     endif()
+    # The files it lists decide which of the sample libraries ship.
+    string(REPLACE "\n" ";" files "${files}")
+    list(FILTER files EXCLUDE REGEX "^$")
+    set_property(GLOBAL PROPERTY TAXLINK_MANIFEST_FILES "${files}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
 endfunction()

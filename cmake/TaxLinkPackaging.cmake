@@ -1,7 +1,18 @@
 # What a product team ships: `cmake --install` lays out one folder the program runs from (the
-# program, the sample engine, log4cxx and what it needs, the engine's contract), and CPack packs
-# it: a ZIP per Windows program, a tar.gz and a .deb for Linux.
-install(TARGETS AppRunEngine LIBRARY DESTINATION . RUNTIME DESTINATION .)
+# program, the sample libraries that the manifest lists, log4cxx and what it needs), and
+# `cpack` packs that folder with scripts/pack-folder.sh, the same command that packs a folder a
+# packager laid out and checked: a ZIP and an .msi per Windows program, a tar.gz and a .deb for
+# Linux, and the images' debug information beside them. The runtime packages hold no headers.
+
+# A sample library ships only when the manifest lists it (as X.dll; on Linux loaded as libX.so).
+get_property(listed GLOBAL PROPERTY TAXLINK_MANIFEST_FILES)
+string(TOLOWER "${listed}" listed)
+foreach(sample AppRunEngine SampleComponent)
+    string(TOLOWER "${sample}.dll" name)
+    if(name IN_LIST listed)
+        install(TARGETS ${sample} LIBRARY DESTINATION . RUNTIME DESTINATION .)
+    endif()
+endforeach()
 
 if(WIN32)
     install(TARGETS TaxLink RUNTIME DESTINATION .)
@@ -18,36 +29,24 @@ else()
     # DT_RPATH rather than RUNPATH: it also serves log4cxx's own search for the APR libraries.
     # The build folder's copies get the same path: left to itself CMake pads their RPATH with
     # empty entries for the install to rewrite, and an empty entry is the working folder.
-    foreach(target TaxLink AppRunEngine)
+    foreach(target TaxLink AppRunEngine SampleComponent)
         set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN"
                                                    BUILD_WITH_INSTALL_RPATH ON)
         target_link_options(${target} PRIVATE LINKER:--disable-new-dtags)
     endforeach()
 endif()
 
-set(CPACK_PACKAGE_NAME TaxLink)
-set(CPACK_PACKAGE_VENDOR Talvo)
+set(CPACK_PACKAGE_NAME ${TAXLINK_PRODUCT})
+set(CPACK_PACKAGE_VENDOR ${TAXLINK_COMPANY})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Linkage launcher of the corporate-tax filing application")
-set(CPACK_PACKAGE_CONTACT "Talvo <support@talvo.invalid>")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_STRIP_FILES OFF)
-if(WIN32)
-    set(CPACK_GENERATOR ZIP)
-    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-        set(CPACK_SYSTEM_NAME win32)
-    else()
-        set(CPACK_SYSTEM_NAME win64)
-    endif()
-else()
-    set(CPACK_GENERATOR "TGZ;DEB")
-    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    set(CPACK_DEBIAN_PACKAGE_NAME taxlink)
-    set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-    # What the program and the libraries it carries take from the base system.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libexpat1, libuuid1, libcrypt1")
-    # The .deb puts the folder under /opt; the tar.gz unpacks it wherever it is wanted.
-    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/TaxLinkCPackOptions.cmake)
-endif()
+set(CPACK_GENERATOR External)
+set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TaxLinkPackFolder.cmake)
+set(CPACK_SET_DESTDIR OFF)
+set(CPACK_PACKAGING_INSTALL_PREFIX /)
+# Read by the package script.
+set(CPACK_TAXLINK_PACK_FOLDER ${PROJECT_SOURCE_DIR}/scripts/pack-folder.sh)
+set(CPACK_TAXLINK_SIGN_CERT "${TAXLINK_SIGN_CERT}")
+set(CPACK_TAXLINK_SIGN_KEY "${TAXLINK_SIGN_KEY}")
 include(CPack)

@@ -1,5 +1,5 @@
 // What passes between the launcher and the accounting engine: the class, the interface and its
-// one method. The package installs it, as the header an engine's authors build against.
+// one method: the header an engine's authors build against.
 #pragma once
 
 #include "platform/Com.h"

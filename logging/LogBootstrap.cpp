@@ -4,6 +4,7 @@
 #include "filesystem/Folders.h"
 #include "filesystem/SplitPath.h"
 #include "platform/Native.h"
+#include "version/ProductVersion.h"
 
 #include <algorithm>
 
@@ -81,7 +82,7 @@ void SetupProcessLogging(const LoggingServices& services) {
     if (services.platform.ModuleFileName(path, sizeof path) != 0)
         moduleName.Assign(
             ISplitPath(path, services.fileSystem.Style(), services.fileSystem.LeadBytes()).fname);
-    ConfigureLogging(moduleName, 1, 0, 0, 0, services);
+    ConfigureLogging(moduleName, kVersion1, kVersion2, kVersion3, kVersion4, services);
 }
 
 void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::int32_t version2,

@@ -78,6 +78,9 @@ struct ReadState {
     int depth = 0;
     int fileDepth = 0; // depth of the open <file>, 0 outside one
     bool rootIsAssembly = false;
+    XML_Parser parser = nullptr;
+    unsigned long rootLine = 0; // where the root element starts
+    unsigned long rootColumn = 0;
 };
 
 bool IsElement(const XML_Char* name, std::string_view local) {
@@ -101,6 +104,8 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
     ++state.depth;
     if (state.depth == 1) {
         state.rootIsAssembly = IsElement(name, "assembly");
+        state.rootLine = XML_GetCurrentLineNumber(state.parser);
+        state.rootColumn = XML_GetCurrentColumnNumber(state.parser) + 1;
     } else if (state.depth == 2 && state.rootIsAssembly && IsElement(name, "file")) {
         ManifestFile file;
         if (const XML_Char* fileName = Attribute(attributes, "name"))
@@ -139,19 +144,32 @@ class Parser {
 
 } // namespace
 
-std::optional<std::vector<ManifestFile>> ReadManifestFiles(std::string_view manifest) {
-    if (manifest.size() > static_cast<std::size_t>(INT_MAX))
+std::optional<std::vector<ManifestFile>> ReadManifestFiles(std::string_view manifest,
+                                                           ManifestFault* fault) {
+    const auto refuse = [fault](unsigned long line, unsigned long column, std::string reason) {
+        if (fault)
+            *fault = {line, column, std::move(reason)};
         return std::nullopt;
+    };
+    if (manifest.size() > static_cast<std::size_t>(INT_MAX))
+        return refuse(0, 0, "too large");
     const Parser parser;
     if (!parser.Get())
-        return std::nullopt;
+        return refuse(0, 0, "no XML parser");
     ReadState state;
+    state.parser = parser.Get();
     XML_SetUserData(parser.Get(), &state);
     XML_SetElementHandler(parser.Get(), StartElement, EndElement);
     if (XML_Parse(parser.Get(), manifest.data(), static_cast<int>(manifest.size()), XML_TRUE) !=
-            XML_STATUS_OK ||
-        !state.rootIsAssembly)
-        return std::nullopt;
+        XML_STATUS_OK) {
+        // expat counts columns from 0; editors and compilers from 1.
+        return refuse(XML_GetCurrentLineNumber(parser.Get()),
+                      XML_GetCurrentColumnNumber(parser.Get()) + 1,
+                      XML_ErrorString(XML_GetErrorCode(parser.Get())));
+    }
+    if (!state.rootIsAssembly)
+        return refuse(state.rootLine, state.rootColumn,
+                      "the root element is not <assembly> in " + std::string(kAssemblyNamespace));
     return std::move(state.files);
 }
 

@@ -26,10 +26,18 @@ struct ManifestFile {
     std::vector<Guid> classes;       // the comClass entries whose clsid parses
 };
 
+// Where and why a manifest was refused: expat's line and column (both from 1) and its reason.
+struct ManifestFault {
+    unsigned long line = 0;
+    unsigned long column = 0;
+    std::string reason;
+};
+
 // The <file> elements of the assembly, in the manifest's namespace under any prefix, with their
 // <comClass> children; none when the text is not well-formed XML or its root is not an
-// <assembly> of that namespace.
-std::optional<std::vector<ManifestFile>> ReadManifestFiles(std::string_view manifest);
+// <assembly> of that namespace, and then `fault`, when given, says where and why.
+std::optional<std::vector<ManifestFile>> ReadManifestFiles(std::string_view manifest,
+                                                           ManifestFault* fault = nullptr);
 
 // The name of the one file that serves `clsid`; none when no file does, when more than one
 // entry names it (Windows refuses such a manifest), or when the manifest is not well-formed.

@@ -13,6 +13,7 @@ packages=(
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
     xvfb xauth xdotool imagemagick fonts-ipafont-gothic zenity
+    msitools wixl lintian osslsigncode openssl binutils dpkg-dev zip unzip
 )
 
 # The 32-bit Windows program runs under 32-bit wine, an i386 package.

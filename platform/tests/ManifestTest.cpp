@@ -97,6 +97,44 @@ INSTANTIATE_TEST_SUITE_P(
         ManifestCase{"FileWithoutName", "<file>" + kClass + "</file>", std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 
+struct RefusalCase {
+    const char* name;
+    const char* text;
+    unsigned long line;
+    unsigned long column;
+    const char* reason; // a part of the reason
+};
+
+class ManifestRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// A refused manifest says where: the line and column (from 1) that expat stopped at.
+TEST_P(ManifestRefusal, NamesTheLineAndColumn) {
+    ManifestFault fault;
+    EXPECT_FALSE(ReadManifestFiles(GetParam().text, &fault));
+    EXPECT_EQ(fault.line, GetParam().line);
+    EXPECT_EQ(fault.column, GetParam().column);
+    EXPECT_NE(fault.reason.find(GetParam().reason), std::string::npos) << fault.reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManifestRefusal,
+    ::testing::Values(
+        RefusalCase{"MismatchedTag",
+                    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\">\n  <file>\n"
+                    "  </assembly>",
+                    3, 5, "mismatched tag"},
+        RefusalCase{"UnclosedAtTheEnd",
+                    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\">\n<file>\n", 3, 1,
+                    "no element found"},
+        RefusalCase{"Empty", "", 1, 1, "no element found"},
+        RefusalCase{"BadCharacterMidLine",
+                    "<assembly\n xmlns=\"urn:schemas-microsoft-com:asm.v1\">"
+                    "<file name=\"a<b\"/></assembly>",
+                    2, 56, "not well-formed"},
+        RefusalCase{"OtherRoot", "<?xml version=\"1.0\"?>\n\n  <manifest/>", 3, 3,
+                    "root element is not <assembly>"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST(ProgramManifest, ListsTheEngineOnceAsAPlainFileName) {
     const auto files = ReadManifestFiles(ApplicationManifest());
     ASSERT_TRUE(files);

@@ -1,6 +1,7 @@
 // Checks the application manifest before the program is built with it: well-formed XML, every
 // <file> a plain file name beside the program, and the AppRun class served by exactly one entry.
-//   taxlink_manifest_check MANIFEST
+//   taxlink_manifest_check [--files] MANIFEST
+// With --files it prints the listed file names, one a line, when the manifest passes.
 #include "contract/AppRunContract.h"
 #include "platform/Manifest.h"
 
@@ -8,10 +9,11 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
-int Check(const char* path) {
+int Check(const char* path, bool printFiles) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::cerr << path << ": cannot be read\n";
@@ -19,10 +21,12 @@ int Check(const char* path) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    const auto files = taxlink::ReadManifestFiles(text.str());
+    taxlink::ManifestFault fault;
+    const auto files = taxlink::ReadManifestFiles(text.str(), &fault);
     if (!files) {
-        std::cerr << path << ": not a well-formed manifest (XML with an <assembly> root in "
-                  << taxlink::kAssemblyNamespace << ")\n";
+        std::cerr << path << ": line " << fault.line << ", column " << fault.column
+                  << ": not a well-formed manifest (XML with an <assembly> root in "
+                  << taxlink::kAssemblyNamespace << "): " << fault.reason << "\n";
         return 1;
     }
     int failures = 0;
@@ -41,15 +45,21 @@ int Check(const char* path) {
                   << " times in <file> entries; it must be listed exactly once\n";
         ++failures;
     }
-    return failures == 0 ? 0 : 1;
+    if (failures != 0)
+        return 1;
+    if (printFiles)
+        for (const taxlink::ManifestFile& file : *files)
+            std::cout << *file.name << "\n";
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: taxlink_manifest_check MANIFEST\n";
+    const bool printFiles = argc == 3 && std::string_view(argv[1]) == "--files";
+    if (argc != 2 && !printFiles) {
+        std::cerr << "usage: taxlink_manifest_check [--files] MANIFEST\n";
         return 2;
     }
-    return Check(argv[1]);
+    return Check(argv[argc - 1], printFiles);
 }

@@ -1,13 +1,31 @@
 #!/usr/bin/env bash
-# Packs the build with CPack into a fresh folder and checks what each package holds.
-#   package.sh BUILD EXPECTED PROGRAM
+# Packs the build with CPack into a fresh folder and checks what each package holds and does.
+#   package.sh BUILD EXPECTED PROGRAM VERSION [WINEPREFIX RUNNER...]
 # EXPECTED lists the installed folder's paths; every package must hold exactly those, under its
-# top folder (the archives) or under /opt/taxlink (the .deb).
+# top folder (the archives), under /opt/taxlink (the .deb) or in Program Files (the .msi). The
+# images are stripped, with symbols that belong to them beside the packages. Linux: the .deb is
+# lintian-clean and /opt stays the system's. Windows (WINEPREFIX and RUNNER given): the .msi
+# installs, the installed program runs, a newer version upgrades in place, and uninstalling
+# removes every file.
 set -euo pipefail
-build=$1 expected=$2 program=$3
+build=$1 expected=$2 program=$3 version=$4
+shift 4
+here=$(cd "$(dirname "$0")" && pwd)
+scripts=$(cd "$here/../../scripts" && pwd)
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+runner=() installers=() restore=()
+# Whatever happens, the wine prefix is left as it was: without the product, with its own
+# documents folder.
+on_exit() {
+    local msi
+    for msi in "${installers[@]}"; do
+        "${runner[@]}" msiexec /x "$msi" /qn >/dev/null 2>&1 || true
+    done
+    ((${#restore[@]} == 0)) || "${restore[@]}" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap on_exit EXIT
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -24,28 +42,137 @@ compare() {
     diff -u "$work/wanted" "$work/found" || fail "$package holds other files than listed"
     echo "$package: $(wc -l <"$work/found") files, $(stat -c %s "$work/out/$package") bytes"
 }
+# The symbols archive beside the packages belongs to the unpacked folder's images.
+symbols_belong() {
+    local top=$1 min=$2
+    [ -f "$work/out/$top-symbols.tar.gz" ] || fail "no $top-symbols.tar.gz beside the packages"
+    tar xzf "$work/out/$top-symbols.tar.gz" -C "$work/unpacked"
+    "$here/check-symbols.sh" "$work/unpacked/$top" "$work/unpacked/$top-symbols" "$min"
+}
+mkdir -p "$work/unpacked"
 
 shopt -s nullglob
-packages=("$work/out"/*.zip "$work/out"/*.tar.gz "$work/out"/*.deb)
-[ ${#packages[@]} -gt 0 ] || fail "cpack made no package"
 case $program in
 *.exe)
-    zips=("$work/out"/TaxLink-1.0.0.0-win*.zip)
-    [ ${#zips[@]} -eq 1 ] || fail "expected one ZIP, found: ${packages[*]##*/}"
-    zip=${zips[0]##*/}
-    unzip -Z1 "$work/out/$zip" | compare "$zip" "${zip%.zip}"
+    zips=("$work/out"/TaxLink-"$version"-win*.zip)
+    [ ${#zips[@]} -eq 1 ] || fail "expected one ZIP, found: $(ls "$work/out")"
+    zip=${zips[0]##*/} top=${zips[0]##*/}
+    top=${top%.zip}
+    unzip -Z1 "$work/out/$zip" | compare "$zip" "$top"
+    unzip -q "$work/out/$zip" -d "$work/unpacked"
+    symbols_belong "$top" 2
+    msi=$top.msi
+    [ -f "$work/out/$msi" ] || fail "no $msi beside the ZIP"
+    [ $# -ge 2 ] || exit 0
+
+    prefix=$1
+    shift
+    runner=("$@")
+    # The Program Files folder of the program's bitness, as Windows names it to the program.
+    program_files=$("${runner[@]}" cmd /c 'echo %ProgramFiles%' | tr -d '\r')
+    [[ $program_files == [Cc]:\\* ]] || fail "wine names no Program Files folder: $program_files"
+    installed_windows="$program_files\\TaxLink"
+    installed=$prefix/drive_c/${program_files#?:\\}
+    installed=${installed//\\//}/TaxLink
+    [ ! -e "$installed" ] || fail "$installed is there before the test installs anything"
+    windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+    msiexec() {
+        local code=0
+        "$@" >"$work/msiexec.log" 2>&1 || code=$?
+        [ $code -eq 0 ] || { cat "$work/msiexec.log" >&2; return $code; }
+    }
+    installers+=("$(windows_path "$work/out/$msi")")
+
+    msiexec "$@" msiexec /i "$(windows_path "$work/out/$msi")" /qn || fail "msiexec /i $msi failed"
+    (cd "$installed" && find . -mindepth 1 -type f | sed 's#^\./##' | LC_ALL=C sort) >"$work/found"
+    diff -u "$work/wanted" "$work/found" || fail "the .msi installed other files than listed"
+    # Installed per machine: the program creates the engine, which logs. The documents folder
+    # is the test's own, set where the program asks for it, and put back afterwards.
+    documents=$work/Documents
+    mkdir -p "$documents"
+    shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+    if "${runner[@]}" reg.exe export "$shell_folders" "$(windows_path "$work/folders.reg")" /y >/dev/null 2>&1; then
+        restore=("${runner[@]}" reg.exe import "$(windows_path "$work/folders.reg")")
+    else
+        restore=("${runner[@]}" reg.exe delete "$shell_folders" /v Personal /f)
+    fi
+    "${runner[@]}" reg.exe add "$shell_folders" /v Personal /t REG_EXPAND_SZ \
+        /d "$(windows_path "$documents")" /f >/dev/null || fail "the documents folder could not be set"
+    logroot=$documents/Talvo/SystemLog
+    mark="msi-$RANDOM$RANDOM" record=$work/record.txt
+    code=0
+    APPRUN_ENGINE_RECORD=$(windows_path "$record") "$@" "$installed_windows\\TaxLink.exe" \
+        --exit-code=5 "$mark" || code=$?
+    [ $code -eq 5 ] || fail "the installed program ended with $code, not the engine's 5"
+    grep "commandLine=.*$mark" "$record" >/dev/null || fail "the installed program created no engine"
+    grep -rs -- "$mark" "$logroot/TaxLink" >/dev/null || fail "no log record of the run under $logroot"
+
+    # A newer version of the same folder, with one file more, replaces it in place.
+    newer=$work/newer/TaxLink
+    mkdir -p "$work/newer"
+    cp -a "$work/unpacked/$top" "$newer"
+    echo "release notes" >"$newer/ReadMe.txt"
+    "$scripts/pack-folder.sh" --out "$work/newer-out" --version 9.8.7.0 "$newer" >/dev/null ||
+        fail "packing the newer version failed"
+    newer_msi=$(ls "$work/newer-out"/*-9.8.7.0-*.msi)
+    installers+=("$(windows_path "$newer_msi")")
+    msiexec "$@" msiexec /i "$(windows_path "$newer_msi")" /qn || fail "the upgrade failed"
+    [ -f "$installed/ReadMe.txt" ] || fail "the newer version's file is not installed"
+    "$@" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s >"$work/products" 2>/dev/null || true
+    count=$(tr -d '\r' <"$work/products" | grep -c 'DisplayName.*TaxLink' || true)
+    [ "$count" = 1 ] || fail "after the upgrade $count products named TaxLink are installed, not 1"
+    tr -d '\r' <"$work/products" | grep 'DisplayVersion.*9\.8\.7' >/dev/null ||
+        fail "the installed product is not the newer version"
+
+    msiexec "$@" msiexec /x "$(windows_path "$newer_msi")" /qn || fail "msiexec /x failed"
+    [ ! -e "$installed" ] || fail "uninstalling left $(find "$installed" | head -n 5)"
+    echo "$msi: installed, ran, upgraded in place to 9.8.7, uninstalled without a trace"
     ;;
 *)
-    tgz=TaxLink-1.0.0.0-Linux.tar.gz deb=taxlink_1.0.0.0_amd64.deb
+    top=TaxLink-$version-Linux tgz=TaxLink-$version-Linux.tar.gz deb=taxlink_${version}_amd64.deb
     [ -f "$work/out/$tgz" ] && [ -f "$work/out/$deb" ] ||
-        fail "expected $tgz and $deb, found: ${packages[*]##*/}"
-    tar tzf "$work/out/$tgz" | compare "$tgz" "${tgz%.tar.gz}"
-    dpkg-deb --fsys-tarfile "$work/out/$deb" | tar t | compare "$deb" opt/taxlink
-    [ "$(dpkg-deb -f "$work/out/$deb" Version)" = 1.0.0.0 ] || fail "$deb is not version 1.0.0.0"
+        fail "expected $tgz and $deb, found: $(ls "$work/out")"
+    tar tzf "$work/out/$tgz" | compare "$tgz" "$top"
+    dpkg-deb --fsys-tarfile "$work/out/$deb" | tar t | grep '^\./opt/' | compare "$deb" opt/taxlink
+    [ "$(dpkg-deb -f "$work/out/$deb" Version)" = "$version" ] || fail "$deb is not version $version"
+    tar xzf "$work/out/$tgz" -C "$work/unpacked"
+    symbols_belong "$top" 2
+
+    # Depends as the images need them (versioned symbols), zenity for the notice.
+    depends=$(dpkg-deb -f "$work/out/$deb" Depends)
+    for needed in 'libc6 (>= 2.' 'libstdc++6 (>= '; do
+        [[ $depends == *"$needed"* ]] || fail "$deb Depends '$depends' lacks '$needed...'"
+    done
+    [ "$(dpkg-deb -f "$work/out/$deb" Recommends)" = zenity ] || fail "$deb does not recommend zenity"
+    # lintian: nothing but the one error the FHS allows for add-on packages.
+    if [ "${TAXLINK_SKIP_LINTIAN:-0}" != 1 ]; then
+        lintian -EvIL +pedantic "$work/out/$deb" >"$work/lintian.log" 2>&1 || true
+        grep -v -e '^N:' -e 'dir-or-file-in-opt' -e 'running with root privileges' "$work/lintian.log" \
+            >"$work/lintian.rest" || true
+        if [ -s "$work/lintian.rest" ]; then cat "$work/lintian.rest" >&2; fail "lintian finds fault with $deb"; fi
+        grep '^E: .*dir-or-file-in-opt' "$work/lintian.log" >/dev/null ||
+            fail "lintian did not run: $(cat "$work/lintian.log")"
+    fi
+
+    # Installed and removed in a folder of its own: /opt is not the package's, so it stays, and
+    # dpkg says nothing about it. preinst makes /opt, which on this machine is there already.
+    if [ -d /opt ]; then
+        root=$work/root admin=$work/dpkg
+        mkdir -p "$root/opt/other" "$admin/updates" "$admin/info"
+        touch "$admin/status"
+        dpkg=(dpkg --admindir="$admin" --instdir="$root" --force-script-chrootless --force-not-root)
+        "${dpkg[@]}" --force-depends -i "$work/out/$deb" >"$work/dpkg.log" 2>&1 ||
+            { cat "$work/dpkg.log" >&2; fail "dpkg -i $deb failed"; }
+        [ -x "$root/opt/taxlink/$program" ] || fail "dpkg -i did not install /opt/taxlink/$program"
+        ! grep -x /opt "$admin/info/taxlink.list" >/dev/null || fail "$deb claims /opt itself"
+        "${dpkg[@]}" -r taxlink >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -r failed"; }
+        ! grep "/opt'" "$work/dpkg.log" >/dev/null || fail "dpkg -r: $(cat "$work/dpkg.log")"
+        [ -d "$root/opt/other" ] && [ ! -e "$root/opt/taxlink" ] || fail "dpkg -r left /opt otherwise"
+    fi
+
     # The unpacked archive runs where it lands.
-    tar xzf "$work/out/$tgz" -C "$work"
     code=0
-    HOME=$work XDG_CONFIG_HOME=$work/.config "$work/${tgz%.tar.gz}/$program" --exit-code=3 || code=$?
+    HOME=$work XDG_CONFIG_HOME=$work/.config "$work/unpacked/$top/$program" --exit-code=3 || code=$?
     [ $code -eq 3 ] || fail "the unpacked program ended with $code, not the engine's 3"
     ;;
 esac

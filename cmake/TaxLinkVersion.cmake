@@ -1,0 +1,74 @@
+# What every shipped image carries. One source for the version and the names: the TAXLINK_*
+# cache variables; the log file's name takes its version from ProductVersion.h, every image its
+# version resource (Windows) or version notes (Linux).
+#
+# Signing: with a certificate and its key (PEM files, never in the repository) the shipped
+# images are Authenticode-signed as they are built, and every image of a package and the .msi
+# as they are packed (stripped, then signed again). Unsigned is the default; the environment
+# variables of the same names serve as well.
+set(TAXLINK_SIGN_CERT "$ENV{TAXLINK_SIGN_CERT}" CACHE FILEPATH "Code-signing certificate (PEM)")
+set(TAXLINK_SIGN_KEY "$ENV{TAXLINK_SIGN_KEY}" CACHE FILEPATH "Key of the code-signing certificate (PEM)")
+if(WIN32 AND TAXLINK_SIGN_CERT AND TAXLINK_SIGN_KEY)
+    find_program(TAXLINK_OSSLSIGNCODE osslsigncode REQUIRED)
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version/ProductVersion.h.in
+               ${CMAKE_BINARY_DIR}/generated/version/ProductVersion.h @ONLY)
+add_library(taxlink_product_version INTERFACE)
+target_include_directories(taxlink_product_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
+# Text as a literal of the resource compiler ("" for a quotation mark) or of C++.
+function(taxlink_rc_text out text)
+    string(REPLACE "\"" "\"\"" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+function(taxlink_cxx_literal out text)
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\"" "\\\"" text "${text}")
+    set(${out} "u8\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+# Makes `target` a shipped image: its version resource (`description` says what the image is)
+# and, when a certificate is given, its signature.
+function(taxlink_product_image target description)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-version)
+    if(WIN32)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            set(rc_file_type VFT_APP)
+            set(rc_file_name ${target}.exe)
+        else()
+            set(rc_file_type VFT_DLL)
+            set(rc_file_name ${target}.dll)
+        endif()
+        set(rc_internal_name ${target})
+        taxlink_rc_text(rc_company "${TAXLINK_COMPANY}")
+        taxlink_rc_text(rc_product "${TAXLINK_PRODUCT}")
+        taxlink_rc_text(rc_copyright "${TAXLINK_COPYRIGHT}")
+        taxlink_rc_text(rc_description "${description}")
+        configure_file(${PROJECT_SOURCE_DIR}/cmake/version/Version.rc.in ${dir}/Version.rc @ONLY)
+        target_sources(${target} PRIVATE ${dir}/Version.rc)
+        # The texts are UTF-8.
+        set_source_files_properties(${dir}/Version.rc TARGET_DIRECTORY ${target}
+                                    PROPERTIES COMPILE_OPTIONS "-c;65001")
+        if(TAXLINK_SIGN_CERT AND TAXLINK_SIGN_KEY)
+            add_custom_command(TARGET ${target} POST_BUILD
+                COMMAND ${CMAKE_COMMAND} -E env TAXLINK_SIGN_CERT=${TAXLINK_SIGN_CERT}
+                        TAXLINK_SIGN_KEY=${TAXLINK_SIGN_KEY}
+                        ${PROJECT_SOURCE_DIR}/scripts/pack-folder.sh --sign-image
+                        $<TARGET_FILE:${target}>
+                VERBATIM)
+        endif()
+    else()
+        taxlink_cxx_literal(note_company "${TAXLINK_COMPANY}")
+        taxlink_cxx_literal(note_product "${TAXLINK_PRODUCT}")
+        taxlink_cxx_literal(note_copyright "${TAXLINK_COPYRIGHT}")
+        configure_file(${PROJECT_SOURCE_DIR}/cmake/version/VersionNote.cpp.in
+                       ${dir}/VersionNote.cpp @ONLY)
+        target_sources(${target} PRIVATE ${dir}/VersionNote.cpp)
+        if(TAXLINK_SANITIZE OR TAXLINK_BUILD_FUZZERS)
+            # AddressSanitizer would pad the notes with red zones and break their layout.
+            set_source_files_properties(${dir}/VersionNote.cpp TARGET_DIRECTORY ${target}
+                                        PROPERTIES COMPILE_OPTIONS -fno-sanitize=address)
+        endif()
+    endif()
+endfunction()

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Makes the .deb of a checked, stripped TaxLink folder (pack-folder.sh calls it): the folder
+# under /opt/PACKAGE, its copyright and changelog under /usr/share/doc/PACKAGE, Depends from
+# the images' own symbol versions (dpkg-shlibdeps), zenity recommended for the start-failure
+# notice. /opt itself is the system's: the package holds only what is below it.
+#   make-deb.sh FOLDER OUT PRODUCT COMPANY VERSION       (prints the .deb's path)
+set -euo pipefail
+folder=$1 out=$2 product=$3 company=$4 version=$5
+die() {
+    echo "make-deb: $*" >&2
+    exit 1
+}
+package=$(printf '%s' "$product" | tr 'A-Z' 'a-z' | tr -c 'a-z0-9+.-' '-')
+contact=${TAXLINK_PACKAGE_CONTACT:-"$company <support@$(printf '%s' "$company" | tr 'A-Z' 'a-z' | tr -c 'a-z0-9.-' '-').invalid>"}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root
+mkdir -p "$root/opt" "$root/DEBIAN" "$root/usr/share/doc/$package"
+cp -a -- "$folder" "$root/opt/$package"
+chmod -R u=rwX,go=rX "$root"
+
+doc=$root/usr/share/doc/$package
+cat >"$doc/copyright" <<TEXT
+$product
+
+Copyright: $(date -u +%Y) $company
+License: proprietary; all rights reserved.
+
+The package carries, unchanged, the libraries of log4cxx, APR and APR-util from Debian's
+packages. They are licensed under the Apache License, Version 2.0: see
+/usr/share/common-licenses/Apache-2.0.
+TEXT
+when=$(date -u -R ${SOURCE_DATE_EPOCH:+-d "@$SOURCE_DATE_EPOCH"})
+printf '%s (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
+    "$package" "$version" "$version" "$contact" "$when" | gzip -9n >"$doc/changelog.gz"
+
+# dpkg-shlibdeps reads the package's name from a debian/control; the libraries the folder
+# carries are found in it ($ORIGIN), and only the system's become dependencies.
+mkdir -p "$work/src/debian"
+printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" >"$work/src/debian/control"
+images=()
+while IFS= read -r -d '' file; do
+    [ "$(od -An -tx1 -N4 -- "$file" | tr -d ' \n')" = 7f454c46 ] && images+=("$file")
+done < <(find "$root/opt" -type f -print0)
+# A library the folder carries is no dependency, though the build machine may have the package
+# that also provides it.
+carried=()
+for image in "${images[@]}"; do
+    soname=$(readelf -d -- "$image" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+    [ -n "$soname" ] || continue
+    while IFS= read -r owner; do
+        [ -n "$owner" ] && carried+=("-x${owner%%:*}")
+    done < <(dpkg -S "*/$soname" 2>/dev/null | cut -d' ' -f1 | tr -d ',' | sort -u)
+done
+depends=$(cd "$work/src" && dpkg-shlibdeps -O -S"$root" -l"$root/opt/$package" "${carried[@]}" \
+    "${images[@]}" 2>"$work/shlibdeps.log" |
+    sed -n 's/^shlibs:Depends=//p') || { cat "$work/shlibdeps.log" >&2; die "dpkg-shlibdeps failed"; }
+[ -n "$depends" ] || { cat "$work/shlibdeps.log" >&2; die "dpkg-shlibdeps found no dependencies"; }
+
+# Deliberate: /opt is left out of the package's own entries (see below); and the APR libraries
+# are carried as Debian built them, without BIND_NOW (what the project builds has it).
+overrides=$root/usr/share/lintian/overrides/$package
+mkdir -p "$(dirname "$overrides")"
+{
+    echo "# /opt is the system's folder; preinst makes it, the package holds only its own folder in it."
+    echo "$package: missing-intermediate-directory [opt/]"
+    for image in "${images[@]}"; do
+        readelf -d -- "$image" | grep 'BIND_NOW\|FLAGS.*NOW' >/dev/null && continue
+        readelf -S -- "$image" | grep '\.note\.taxlink\.version' >/dev/null && continue
+        echo "# Carried unchanged from Debian's own package, built there without BIND_NOW."
+        echo "$package: hardening-no-bindnow [${image#"$root"/}]"
+    done
+} >"$overrides"
+chmod 644 "$overrides"
+
+cat >"$root/DEBIAN/control" <<TEXT
+Package: $package
+Version: $version
+Architecture: $(dpkg --print-architecture)
+Maintainer: $contact
+Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)
+Depends: $depends
+Recommends: zenity
+Section: misc
+Priority: optional
+Description: linkage launcher of the corporate-tax filing application
+ $product prepares the process's logging, opens a COM apartment, creates the
+ accounting engine's class AppRun from the library in its folder, hands it the
+ whole command line and exits with the engine's result. When the engine cannot
+ be created it shows an error notice (through zenity) and exits with -1.
+ .
+ The program, its engine and the libraries they share live in /opt/$package.
+TEXT
+(cd "$root" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | LC_ALL=C sort -z |
+    xargs -0 -r md5sum) >"$root/DEBIAN/md5sums"
+# /opt is the system's, not the package's: its data holds no entry for /opt itself (dpkg would
+# otherwise remove /opt with the package, or warn that it is not empty), and preinst makes sure
+# it exists, as dpkg does not create a missing parent folder.
+printf '#!/bin/sh\nset -e\n# /opt belongs to the system; the package only puts its folder in it.\nmkdir -p /opt\n' \
+    >"$root/DEBIAN/preinst"
+chmod 755 "$root/DEBIAN/preinst"
+deb=$out/${package}_${version}_$(dpkg --print-architecture).deb
+tar_options=(--owner=0 --group=0 --numeric-owner --no-recursion --mtime="@${SOURCE_DATE_EPOCH:-$(date +%s)}")
+(cd "$root/DEBIAN" && find . -mindepth 1 -printf './%P\n' | LC_ALL=C sort |
+    tar "${tar_options[@]}" -cJf "$work/control.tar.xz" -T -)
+(cd "$root" && find . -path ./DEBIAN -prune -o ! -path ./opt -printf '%p\n' | LC_ALL=C sort |
+    tar "${tar_options[@]}" -cJf "$work/data.tar.xz" -T -)
+echo 2.0 >"$work/debian-binary"
+rm -f -- "$deb"
+(cd "$work" && ar -rc "$deb" debian-binary control.tar.xz data.tar.xz)
+dpkg-deb --info "$deb" >/dev/null || die "the .deb made is not readable"
+echo "$deb"
