@@ -5,7 +5,8 @@
 #   scripts/windows-deps/build-log4cxx.sh [--arch=x86_64|i686] PREFIX
 #
 # PREFIX/.complete records what was built; while it matches this recipe the
-# script exits at once.  Scratch folders live next to PREFIX, so that prefixes
+# script exits at once.  Scratch folders live next to PREFIX (the build trees in
+# a temporary folder when that path holds blanks), so that prefixes
 # of both architectures in one folder share the sources:
 #   ../apt          private apt configuration (deb-src entries derived from the
 #                   machine's own apt sources, plus unstable for log4cxx)
@@ -105,7 +106,6 @@ esac
 
 readonly APT_DIR=$PARENT/apt
 readonly DL_DIR=$PARENT/downloads
-readonly WORK_DIR=$PARENT/work-$ARCH
 readonly LOG_DIR=$PARENT/logs/$ARCH
 readonly STAMP=$PREFIX/.complete
 readonly IN_PROGRESS=$PREFIX/.building
@@ -157,6 +157,18 @@ if [[ -e $PREFIX ]]; then
 fi
 mkdir -p -- "$PREFIX"
 : >"$IN_PROGRESS"
+
+# make, libtool and APR's build files split paths at blanks, so a prefix in a folder whose path
+# holds anything but plain characters (a checkout under "My projects", say) is built and
+# installed in a plain temporary folder, and copied into place once it is complete.
+if [[ $PARENT =~ ^[A-Za-z0-9/._+-]+$ ]]; then
+    readonly WORK_DIR=$PARENT/work-$ARCH STAGE=$PREFIX
+else
+    SCRATCH=$(mktemp -d /tmp/taxlink-log4cxx-"$ARCH".XXXXXX)
+    readonly SCRATCH WORK_DIR=$SCRATCH/work STAGE=$SCRATCH/prefix
+    trap 'rm -rf -- "$SCRATCH"' EXIT
+    note "building in $SCRATCH (the prefix's path holds characters the build tools split on)"
+fi
 
 START_TIME=$SECONDS
 
@@ -400,8 +412,8 @@ readonly JOBS
 cmake_common=(
     -G "Unix Makefiles"
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN"
-    -DCMAKE_FIND_ROOT_PATH="$PREFIX"
-    -DCMAKE_INSTALL_PREFIX="$PREFIX"
+    -DCMAKE_FIND_ROOT_PATH="$STAGE"
+    -DCMAKE_INSTALL_PREFIX="$STAGE"
     -DCMAKE_INSTALL_LIBDIR=lib
     -DCMAKE_BUILD_TYPE=Release
 )
@@ -432,7 +444,7 @@ build_apr() {
     # Debian's patches touch configure.in.
     ./buildconf
     env "${apr_cache[@]}" ./configure \
-        --build="$BUILD_TRIPLET" --host="$TRIPLET" --prefix="$PREFIX" \
+        --build="$BUILD_TRIPLET" --host="$TRIPLET" --prefix="$STAGE" \
         --disable-shared --enable-static --disable-ipv6 \
         CC="$CC_X" CC_FOR_BUILD=gcc \
         CPPFLAGS="-DCOM_NO_WINDOWS_H -D_WIN32_WINNT=0x0601 -DHAVE_ATOMIC_BUILTINS=1 -DHAVE_ATOMIC_BUILTINS64=1" \
@@ -445,9 +457,9 @@ build_apr_util() {
     cd -- "$WORK_DIR/src/apr-util"
     ./buildconf --with-apr="$WORK_DIR/src/apr"
     ./configure \
-        --build="$BUILD_TRIPLET" --host="$TRIPLET" --prefix="$PREFIX" \
+        --build="$BUILD_TRIPLET" --host="$TRIPLET" --prefix="$STAGE" \
         --disable-shared --enable-static --disable-util-dso \
-        --with-apr="$PREFIX" --with-expat="$PREFIX" \
+        --with-apr="$STAGE" --with-expat="$STAGE" \
         --without-crypto --without-openssl --without-nss --without-commoncrypto \
         --without-ldap --with-dbm=sdbm --without-gdbm --without-ndbm --without-berkeley-db \
         --without-pgsql --without-mysql --without-sqlite2 --without-sqlite3 \
@@ -461,8 +473,8 @@ build_apr_util() {
 
 build_log4cxx() {
     local b=$WORK_DIR/build/log4cxx
-    # Only what is in PREFIX counts; the host's pkg-config files must not.
-    export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig
+    # Only what is in the prefix counts; the host's pkg-config files must not.
+    export PKG_CONFIG_LIBDIR=$STAGE/lib/pkgconfig
     export PKG_CONFIG_PATH=
     # APR, APR-util and expat go into the DLL statically, and so do the GCC
     # runtimes (-static picks winpthread's archive too): the DLL then needs
@@ -518,24 +530,24 @@ build_log4cxx() {
     cmake --install "$b"
 }
 
-# Every DLL in PREFIX/bin may import only Windows' own DLLs or DLLs that are
-# also in PREFIX/bin; a mingw runtime DLL showing up here would be missing
+# Every DLL in the prefix/bin may import only Windows' own DLLs or DLLs that are
+# also in the prefix/bin; a mingw runtime DLL showing up here would be missing
 # beside the program.
 check_runtime_dlls() {
     local dll dep bad=0 found=0
-    for dll in "$PREFIX"/bin/*.dll; do
+    for dll in "$STAGE"/bin/*.dll; do
         [[ -f $dll ]] || continue
         found=1
         echo "$(basename -- "$dll") imports:"
         while read -r dep; do
             echo "  $dep"
-            if [[ ${dep,,} == lib*.dll && ! -f $PREFIX/bin/$dep ]]; then
-                echo "  ^ not a Windows DLL and not in $PREFIX/bin"
+            if [[ ${dep,,} == lib*.dll && ! -f $STAGE/bin/$dep ]]; then
+                echo "  ^ not a Windows DLL and not in $STAGE/bin"
                 bad=1
             fi
         done < <($TRIPLET-objdump -p "$dll" | sed -n 's/^[[:space:]]*DLL Name: //p')
     done
-    [[ $found -eq 1 ]] || { echo "no DLL in $PREFIX/bin"; return 1; }
+    [[ $found -eq 1 ]] || { echo "no DLL in $STAGE/bin"; return 1; }
     return "$bad"
 }
 
@@ -554,6 +566,9 @@ run_step apr-util        build_apr_util
 run_step log4cxx         build_log4cxx
 run_step check-dlls      check_runtime_dlls
 
+if [[ $STAGE != "$PREFIX" ]]; then
+    cp -a -- "$STAGE/." "$PREFIX/"
+fi
 rm -rf -- "$WORK_DIR"
 rm -f -- "$IN_PROGRESS"
 expected_stamp >"$STAMP"
