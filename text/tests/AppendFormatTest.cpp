@@ -2,7 +2,7 @@
 // whether the quick writer serves the format or the runtime itself does. On Windows the pieces
 // the quick writer serves are held against the runtime DLL's own formatter too, not only the one
 // the string falls back on; the other formats are the fallback's alone (the two differ on some,
-// e.g. a precision with the '0' flag).
+// e.g. a precision or a '%c' width with the '0' flag).
 #include "text/MbString.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +153,7 @@ TEST(AppendFormat, WidthsInTheFormatWriteWhatTheRuntimeWrites) {
          {"%d",    "%i",    "%0d",   "%00d",   "%1d",   "%01d",  "%2d",    "%02d", "%04d",  "%-4d",
           "%-04d", "%0-4d", "%4d",   "%011d",  "%11d",  "%-11d", "%012d",  "%64d", "%064d", "%-64d",
           "%65d",  "%065d", "%-65d", "%0100d", "%999d", "%d%%",  "ab%dcd", "%c",   "%%"}},
-        {TheFallback(), {"%+d", "%5.2d", "%ld", "%hd", "%5c", "%-c", "%"}}};
+        {TheFallback(), {"%+d", "%5.2d", "%ld", "%hd", "%5c", "%05c", "%-c", "%"}}};
     for (const FormatGroup& group : groups)
         for (const char* format : group.formats)
             for (const int value : kValues)
