@@ -1,7 +1,6 @@
 #include "text/QuickFormat.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <iterator>
 
