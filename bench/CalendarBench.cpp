@@ -1,17 +1,18 @@
 // Cost of the calendar's conversions, against a well-known constant-time days-to-civil
-// conversion (400-year eras) as the baseline. Prints the ratio IDate(serial) / baseline at the
-// end; the goal is at most 1.5.
+// conversion (400-year eras) as the baseline, and of the date digits against a writer of the same
+// bytes with std::to_chars. Prints the ratios at the end: IDate(serial) at most 1.5 times its
+// baseline, DateToDigits at most 2 times its.
 #include "calendar/Date.h"
 #include "calendar/DateDigits.h"
 #include "text/MbString.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -104,49 +105,47 @@ void BM_DateToDigitsYearMonthDay(benchmark::State& state) {
 }
 BENCHMARK(BM_DateToDigitsYearMonthDay);
 
-// Passes every run on to the console, in plain text, and keeps its time per operation for the
-// ratio: the median when repetitions were asked for, otherwise the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+// Writes `value` (not negative) with at least `width` digits, zeros in front.
+char* PutZeroPadded(char* at, std::int32_t value, int width) {
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (auto length = static_cast<int>(end - digits); length < width; ++length)
+        *at++ = '0';
+    for (const char* digit = digits; digit != end; ++digit)
+        *at++ = *digit;
+    return at;
+}
 
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                nsPerOp_[name] = run.GetAdjustedCPUTime();
-                fromMedian_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && fromMedian_.count(name) == 0) {
-                nsPerOp_[name] = run.GetAdjustedCPUTime();
-            }
+// The same eight digits into a string of the same kind, by std::to_chars.
+void BM_ToCharsYearMonthDay(benchmark::State& state) {
+    std::vector<IDate> dates;
+    for (std::int32_t serial : Serials())
+        dates.emplace_back(serial);
+    std::string out;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const IDate& date = dates[i++ & (kInputCount - 1)];
+        out.clear();
+        if (date.serial != 0) {
+            char buffer[32];
+            char* end = PutZeroPadded(buffer, date.year, 4);
+            end = PutZeroPadded(end, date.month, 2);
+            end = PutZeroPadded(end, date.day, 2);
+            out.append(buffer, static_cast<std::size_t>(end - buffer));
         }
-        ConsoleReporter::ReportRuns(runs);
+        benchmark::DoNotOptimize(out.size());
+        benchmark::ClobberMemory();
     }
-
-    void PrintRatio() const {
-        const auto baseline = nsPerOp_.find("BM_BaselineDaysToCivil");
-        const auto fromSerial = nsPerOp_.find("BM_IDateFromSerial");
-        if (baseline == nsPerOp_.end() || fromSerial == nsPerOp_.end() || baseline->second <= 0)
-            return;
-        std::printf("\nIDate(serial) / baseline: %.2f (goal: at most 1.50)\n",
-                    fromSerial->second / baseline->second);
-    }
-
-  private:
-    std::map<std::string, double> nsPerOp_;
-    std::set<std::string> fromMedian_;
-};
+}
+BENCHMARK(BM_ToCharsYearMonthDay);
 
 } // namespace
 } // namespace taxlink
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    taxlink::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
-    benchmark::Shutdown();
-    return 0;
+    return taxlink::bench::RunWithRatios(
+        argc, argv,
+        {{"IDate(serial) / baseline", "BM_IDateFromSerial", "BM_BaselineDaysToCivil", 1.5},
+         {"DateToDigits / to_chars writer", "BM_DateToDigitsYearMonthDay", "BM_ToCharsYearMonthDay",
+          2.0}});
 }

@@ -1,7 +1,11 @@
-// The finder over a folder of 100,000 files against a bare readdir loop and a readdir loop that
-// also reads each entry's status, as the finder's record needs. Heap allocations are counted
-// while the entries are walked, after the first Advance.
+// The finder over a folder of 100,000 files against a bare readdir loop, a readdir loop that
+// matches the names with fnmatch as the wildcard search must, and a readdir loop that also reads
+// each entry's status, as the finder's record needs. Heap allocations are counted while the
+// entries are walked, after the first Advance. Prints the finder's ratios to the readdir loops
+// that find the same names at the end.
 #include "filesystem/FileFind.h"
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fnmatch.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -84,8 +89,9 @@ void FinderLoop(benchmark::State& state, const char* last) {
 void BM_FinderEveryName(benchmark::State& state) {
     FinderLoop(state, "*.*");
 }
+constexpr char kWildcard[] = "f*.dat";
 void BM_FinderWildcard(benchmark::State& state) {
-    FinderLoop(state, "f*.dat");
+    FinderLoop(state, kWildcard);
 }
 
 template <bool withStatus> void RawLoop(benchmark::State& state) {
@@ -117,7 +123,28 @@ void BM_RawReaddirWithStatus(benchmark::State& state) {
     RawLoop<true>(state);
 }
 
+// The names the wildcard search finds, by fnmatch: every byte is a character in the C locale,
+// and a leading dot is matched like any other character, as the finder does.
+void BM_RawReaddirWildcard(benchmark::State& state) {
+    long entries = 0;
+    for (auto _ : state) {
+        DIR* dir = opendir(TheFolder().Path().c_str());
+        std::size_t bytes = 0;
+        while (const dirent* entry = readdir(dir)) {
+            if (fnmatch(kWildcard, entry->d_name, 0) != 0)
+                continue;
+            bytes += std::char_traits<char>::length(entry->d_name);
+            ++entries;
+        }
+        closedir(dir);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["time_per_entry"] = benchmark::Counter(
+        static_cast<double>(entries), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_RawReaddir)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawReaddirWildcard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawReaddirWithStatus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinderEveryName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinderWildcard)->Unit(benchmark::kMillisecond);
@@ -148,8 +175,10 @@ void operator delete[](void* p, std::size_t) noexcept {
 }
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     TheFolder(); // made before any timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return taxlink::bench::RunWithRatios(
+        argc, argv,
+        {{"Finder \"*.*\" / readdir", "BM_FinderEveryName", "BM_RawReaddir", 1.2},
+         {"Finder wildcard / readdir with fnmatch", "BM_FinderWildcard", "BM_RawReaddirWildcard",
+          1.2}});
 }

@@ -1,6 +1,7 @@
 #include "text/MbString.h"
 
 #include "text/HResultError.h"
+#include "text/QuickFormat.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -64,7 +65,16 @@ MbString& MbString::AppendInt(std::int64_t value) {
 }
 
 MbString& MbString::AppendFormat(const char* format, ...) {
+    // The common pieces are written here; the C runtime's formatter takes everything else, from
+    // the arguments started afresh (a copy of the list just started would cost more than the
+    // quick writer).
     std::va_list args;
+    va_start(args, format);
+    char quick[kQuickFormatCapacity];
+    const int quickLength = QuickFormat(format, args, quick);
+    va_end(args);
+    if (quickLength >= 0)
+        return Append(std::string_view(quick, static_cast<std::size_t>(quickLength)));
     va_start(args, format);
     std::va_list measure;
     va_copy(measure, args);

@@ -25,7 +25,8 @@ struct DirectorySearch {
     DIR* dir = nullptr; // none for a search for one name
     std::string pattern;
     CharacterWidths widths;
-    int dotsPending = 0; // the "." and ".." entries still to be reported
+    int dotsPending = 0;    // the "." and ".." entries still to be reported
+    bool everyName = false; // "*.*", which matches without a look at the name
 };
 
 bool HasWildcards(std::string_view name) {
@@ -116,7 +117,7 @@ bool ResolvePattern(const char* pattern, std::string& resolved) {
 
 bool NextMatch(DirectorySearch& search, FindRecord& record) {
     const auto matches = [&](const char* name) {
-        return search.pattern == "*.*" || MatchesWildcards(search.pattern, name, search.widths);
+        return search.everyName || MatchesWildcards(search.pattern, name, search.widths);
     };
     while (search.dotsPending > 0) {
         const char* name = search.dotsPending-- == 2 ? "." : "..";
@@ -139,34 +140,28 @@ bool NextMatch(DirectorySearch& search, FindRecord& record) {
 
 } // namespace
 
-std::size_t CharacterWidths::At(std::string_view text, std::size_t position) const {
-    const auto byte = static_cast<unsigned char>(text[position]);
-    std::size_t width = 1;
-    if (leadBytes.IsLead(byte))
-        width = 2;
-    else if (utf8 && byte >= 0xC0)
-        width = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-    return std::min(width, text.size() - position);
-}
-
 bool MatchesWildcards(std::string_view pattern, std::string_view name,
                       const CharacterWidths& widths) {
     std::size_t p = 0, n = 0;
     std::size_t starPattern = std::string_view::npos, starName = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starPattern = ++p;
-            starName = n;
-            continue;
-        }
         if (p < pattern.size()) {
-            if (pattern[p] == '?') {
+            const char wanted = pattern[p];
+            if (wanted == '*') {
+                starPattern = ++p;
+                starName = n;
+                continue;
+            }
+            if (wanted == '?') {
                 ++p;
                 n += widths.At(name, n);
                 continue;
             }
+            // A character matches the same bytes; a double-byte one only as a whole.
             const std::size_t width = widths.At(pattern, p);
-            if (name.substr(n, width) == pattern.substr(p, width)) {
+            if (width == 1 ? name[n] == wanted
+                           : width <= name.size() - n &&
+                                 name.compare(n, width, pattern.substr(p, width)) == 0) {
                 p += width;
                 n += width;
                 continue;
@@ -204,7 +199,8 @@ SearchHandle FindFirstEntry(const char* pattern, FindRecord& record,
         return nullptr;
     }
 
-    auto* search = new (std::nothrow) DirectorySearch{nullptr, std::string(name), widths, 0};
+    auto* search =
+        new (std::nothrow) DirectorySearch{nullptr, std::string(name), widths, 0, name == "*.*"};
     if (!search) {
         SetThreadError(kErrorNotEnoughMemory);
         return nullptr;

@@ -13,6 +13,8 @@
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 namespace taxlink::posix {
@@ -23,7 +25,16 @@ struct CharacterWidths {
     const LeadByteTable& leadBytes;
     bool utf8;
 
-    std::size_t At(std::string_view text, std::size_t position) const;
+    // Called for every byte of every name a wildcard search lists, so kept where it inlines.
+    std::size_t At(std::string_view text, std::size_t position) const {
+        const auto byte = static_cast<unsigned char>(text[position]);
+        std::size_t width = 1;
+        if (leadBytes.IsLead(byte))
+            width = 2;
+        else if (utf8 && byte >= 0xC0)
+            width = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        return std::min(width, text.size() - position);
+    }
 };
 
 bool MatchesWildcards(std::string_view pattern, std::string_view name,

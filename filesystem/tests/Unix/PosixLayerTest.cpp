@@ -60,21 +60,38 @@ TEST_P(Wildcards, MatchTheWholeName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Wildcards,
-    ::testing::Values(WildcardCase{"*", "anything", true}, WildcardCase{"*", ".", true},
-                      WildcardCase{"*.txt", "a.txt", true},
-                      WildcardCase{"*.txt", "a.txt.gz", false},
-                      WildcardCase{"*.txt", "a.TXT", false}, WildcardCase{"a*b*c", "aXbYbZc", true},
-                      WildcardCase{"a*b*c", "aXbYbZ", false}, WildcardCase{"?.log", "c.log", true},
-                      WildcardCase{"?.log", "cc.log", false}, WildcardCase{"?", "", false},
-                      WildcardCase{"**", "", true}, WildcardCase{"a?", "a\x95\x5C", true},
-                      WildcardCase{"a??", "a\x95\x5C", false},
-                      WildcardCase{"*\\", "\x95\x5C", false},
-                      WildcardCase{"\x95\x5C*", "\x95\x5C.txt", true}));
+    ::testing::Values(
+        WildcardCase{"*", "anything", true}, WildcardCase{"*", ".", true},
+        WildcardCase{"*.txt", "a.txt", true}, WildcardCase{"*.txt", "a.txt.gz", false},
+        WildcardCase{"*.txt", "a.TXT", false}, WildcardCase{"a*b*c", "aXbYbZc", true},
+        WildcardCase{"a*b*c", "aXbYbZ", false}, WildcardCase{"?.log", "c.log", true},
+        WildcardCase{"?.log", "cc.log", false}, WildcardCase{"?", "", false},
+        WildcardCase{"**", "", true}, WildcardCase{"a?", "a\x95\x5C", true},
+        WildcardCase{"a??", "a\x95\x5C", false}, WildcardCase{"*\\", "\x95\x5C", false},
+        WildcardCase{"\x95\x5C*", "\x95\x5C.txt", true},
+        // A double-byte character matches only as a whole, never by its lead byte
+        // alone, and its lead byte takes the pattern's next byte with it.
+        WildcardCase{"a\x95\x5C", "a\x95", false}, WildcardCase{"a\x95\x5C", "a\x95\x5C", true},
+        WildcardCase{"a\x95", "a\x95", true}, WildcardCase{"?\\", "\x95\x5C", false},
+        WildcardCase{"*\\", "\x95\x5C\\", true}, WildcardCase{"\x95*", "\x95\x5C", false},
+        WildcardCase{"*\x95\x5C", "\x95\x5C\x95\x5C", true},
+        WildcardCase{"*.dat", "f000001.dat", true},
+        WildcardCase{"f*.dat", "f000001.dat.old", false}, WildcardCase{"f*.dat", "f.dat", true},
+        WildcardCase{"*a*", "", false}));
 
 TEST(Wildcards, AQuestionMarkTakesOneUtf8Character) {
     const posix::CharacterWidths utf8{kSingle, true};
     EXPECT_TRUE(posix::MatchesWildcards("?.txt", "\xE8\xA1\xA8.txt", utf8));
     EXPECT_FALSE(posix::MatchesWildcards("?.txt", "\xE8\xA1\xA8.txt", {kSingle, false}));
+}
+
+TEST(Wildcards, AUtf8CharacterMatchesOnlyAsAWhole) {
+    const posix::CharacterWidths utf8{kSingle, true};
+    EXPECT_TRUE(posix::MatchesWildcards("\xE8\xA1\xA8*", "\xE8\xA1\xA8.txt", utf8));
+    EXPECT_TRUE(posix::MatchesWildcards("*\xE8\xA1\xA8", "a\xE8\xA1\xA8", utf8));
+    EXPECT_FALSE(posix::MatchesWildcards("\xE8\xA1\xA8", "\xE8\xA1", utf8));
+    // The pattern's lead byte takes the star with it.
+    EXPECT_FALSE(posix::MatchesWildcards("\xE8\xA1*", "\xE8\xA1\xA8", utf8));
 }
 
 struct FullPathCase {
