@@ -43,7 +43,7 @@ class BoundedWriter {
     std::size_t length_ = 0;
 };
 
-struct IntegerSpec {
+struct IntegerConversion {
     bool leftJustify = false;
     bool zeroPad = false;
     int width = 0;
@@ -78,13 +78,13 @@ void PutDigitsBefore(char* end, unsigned magnitude, std::size_t count) {
 
 // printf's "%d": the sign, then the digits; a width pads with spaces in front, with zeros
 // between the sign and the digits under '0', or with spaces behind under '-' (which wins).
-bool PutInteger(int value, const IntegerSpec& spec, BoundedWriter& writer) {
+bool PutInteger(int value, const IntegerConversion& conversion, BoundedWriter& writer) {
     // The magnitude in unsigned arithmetic, so that INT_MIN has one too.
     auto magnitude = static_cast<unsigned>(value);
     if (value < 0)
         magnitude = 0u - magnitude;
     const std::size_t sign = value < 0 ? 1 : 0;
-    const auto width = static_cast<std::size_t>(spec.width);
+    const auto width = static_cast<std::size_t>(conversion.width);
     // A value that fits in the width needs no count of its digits (a loop that the varying
     // values would make branch differently each time).
     const bool fitsWidth = width > sign && width - sign < std::size(kPowersOfTen) &&
@@ -94,7 +94,7 @@ bool PutInteger(int value, const IntegerSpec& spec, BoundedWriter& writer) {
     char* at = writer.Reserve(length);
     if (!at)
         return false;
-    if (spec.zeroPad && !spec.leftJustify) {
+    if (conversion.zeroPad && !conversion.leftJustify) {
         // The zeros are the digits' own leading zeros.
         if (sign != 0)
             *at = '-';
@@ -103,7 +103,7 @@ bool PutInteger(int value, const IntegerSpec& spec, BoundedWriter& writer) {
     }
     const std::size_t bodyLength = sign + (fitsWidth ? DigitCount(magnitude) : digitCount);
     const std::size_t padding = length - bodyLength;
-    if (spec.leftJustify)
+    if (conversion.leftJustify)
         std::fill_n(at + bodyLength, padding, ' ');
     else
         at = std::fill_n(at, padding, ' ');
@@ -147,12 +147,12 @@ int QuickFormat(const char* format, std::va_list args, char (&out)[kQuickFormatC
             ++at;
             continue;
         }
-        IntegerSpec spec;
+        IntegerConversion conversion;
         for (;; ++at) {
             if (*at == '-')
-                spec.leftJustify = true;
+                conversion.leftJustify = true;
             else if (*at == '0')
-                spec.zeroPad = true;
+                conversion.zeroPad = true;
             else
                 break;
         }
@@ -161,19 +161,19 @@ int QuickFormat(const char* format, std::va_list args, char (&out)[kQuickFormatC
             if (width < -kMaxWidth || width > kMaxWidth)
                 return -1;
             if (width < 0)
-                spec.leftJustify = true;
-            spec.width = width < 0 ? -width : width;
+                conversion.leftJustify = true;
+            conversion.width = width < 0 ? -width : width;
             ++at;
         } else {
             for (; IsDigit(*at); ++at) {
-                spec.width = spec.width * 10 + (*at - '0');
-                if (spec.width > kMaxWidth)
+                conversion.width = conversion.width * 10 + (*at - '0');
+                if (conversion.width > kMaxWidth)
                     return -1;
             }
         }
         if (*at != 'd' && *at != 'i')
             return -1;
-        if (!PutInteger(va_arg(args, int), spec, writer))
+        if (!PutInteger(va_arg(args, int), conversion, writer))
             return -1;
         ++at;
     }
