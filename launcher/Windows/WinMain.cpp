@@ -1,6 +1,7 @@
-// The Windows entry. The command line is read with GetCommandLineA, never from the arguments
-// string the start-up code passes: that one lacks the program's name and is misread when the
-// first argument begins with a double-byte character.
+// The Windows entry. The command line is the process's own UTF-16 one (GetCommandLineW), never
+// the arguments string the start-up code passes: that one lacks the program's name, is misread
+// when the first argument begins with a double-byte character, and has been through the ANSI
+// code page's best-fit mapping.
 #include "launcher/Launcher.h"
 #include "logging/LogBootstrap.h"
 #include "platform/Native.h"

@@ -17,6 +17,25 @@ using EventLog = std::vector<std::string>;
 
 using FakeProcess = FormedCommandLine;
 
+// A process that keeps its command line in UTF-16 too, as Windows does; it counts how often
+// the multibyte one is asked for.
+class FakeWideProcess final : public ProcessApi {
+  public:
+    FakeWideProcess(std::string narrow, std::u16string wide)
+        : narrow_(std::move(narrow)), wide_(std::move(wide)) {}
+    const char* CommandLine() override {
+        ++narrowReads;
+        return narrow_.c_str();
+    }
+    const char16_t* WideCommandLine() override { return wide_.c_str(); }
+
+    int narrowReads = 0;
+
+  private:
+    std::string narrow_;
+    std::u16string wide_;
+};
+
 class FakeEngine final : public IAppRun {
   public:
     FakeEngine(EventLog& log, std::int32_t result) : log_(log), result_(result) {}
@@ -60,6 +79,8 @@ class FakeCom final : public ComApi {
     std::uint32_t requestedContext = 0;
     bool requestedOuter = false;
     int liveStrings = 0;
+    bool allocationFails = false;
+    std::vector<std::uint32_t> allocatedLengths;
 
     HResult Initialize() override {
         log_.push_back("Initialize");
@@ -83,10 +104,13 @@ class FakeCom final : public ComApi {
     }
     Bstr AllocString(const char16_t* source, std::uint32_t length) override {
         log_.push_back("AllocString");
+        if (allocationFails)
+            return nullptr;
         auto* text = new char16_t[length + 1]();
         if (source)
             std::memcpy(text, source, length * sizeof(char16_t));
         ++liveStrings;
+        allocatedLengths.push_back(length);
         return text;
     }
     void FreeString(Bstr text) override {

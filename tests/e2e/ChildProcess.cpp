@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -30,21 +31,11 @@ std::string ThisProgramFolder() {
     return folder.substr(0, folder.find_last_of("\\/"));
 }
 
-ChildResult RunWithCommandLine(const std::string& program, const std::string& commandLine,
-                               const Environment& environment) {
-    for (const auto& [name, value] : environment)
-        SetEnvironmentVariableA(name.c_str(), value.c_str());
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    std::string line = commandLine;
-    const BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &info);
-    for (const auto& [name, value] : environment)
-        SetEnvironmentVariableA(name.c_str(), nullptr);
+namespace {
+
+// Waits for the started child and closes its handles.
+ChildResult Finish(const PROCESS_INFORMATION& info) {
     ChildResult result{};
-    if (!started)
-        return result;
     const auto wait = static_cast<DWORD>(
         std::chrono::duration_cast<std::chrono::milliseconds>(kChildTimeout).count());
     if (WaitForSingleObject(info.hProcess, wait) == WAIT_OBJECT_0) {
@@ -58,6 +49,59 @@ ChildResult RunWithCommandLine(const std::string& program, const std::string& co
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     return result;
+}
+
+// Sets the variables for as long as it lives (children inherit them as they start).
+class ScopedVariables {
+  public:
+    explicit ScopedVariables(const Environment& environment) : environment_(environment) {
+        for (const auto& [name, value] : environment_)
+            SetEnvironmentVariableA(name.c_str(), value.c_str());
+    }
+    ~ScopedVariables() {
+        for (const auto& [name, value] : environment_)
+            SetEnvironmentVariableA(name.c_str(), nullptr);
+    }
+    ScopedVariables(const ScopedVariables&) = delete;
+    ScopedVariables& operator=(const ScopedVariables&) = delete;
+
+  private:
+    const Environment& environment_;
+};
+
+} // namespace
+
+std::wstring ThisProgramFolderWide() {
+    wchar_t path[32768] = {};
+    GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L"\\/"));
+}
+
+ChildResult RunWithCommandLine(const std::string& program, const std::string& commandLine,
+                               const Environment& environment) {
+    const ScopedVariables variables(environment);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::string line = commandLine;
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+        return {};
+    return Finish(info);
+}
+
+ChildResult RunWithCommandLine(const std::wstring& program, const std::wstring& commandLine,
+                               const Environment& environment) {
+    const ScopedVariables variables(environment);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::wstring line = commandLine;
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+        return {};
+    return Finish(info);
 }
 
 #else

@@ -23,6 +23,12 @@ std::string ThisProgramFolder();
 // Starts `program` with exactly `commandLine`, with `environment` added to this one's.
 ChildResult RunWithCommandLine(const std::string& program, const std::string& commandLine,
                                const Environment& environment);
+// The same through the wide API: the line reaches the child as UTF-16, untouched by the code
+// page.
+ChildResult RunWithCommandLine(const std::wstring& program, const std::wstring& commandLine,
+                               const Environment& environment);
+// The folder of the running test program, read through the wide API.
+std::wstring ThisProgramFolderWide();
 #else
 // Starts `arguments[0]` with those arguments, with no terminal and no graphical session, with
 // `environment` added.
