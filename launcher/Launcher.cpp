@@ -23,10 +23,20 @@ std::int32_t RunEngineWith(const LauncherServices& services, const MakeLine& mak
         ShowFatalError(services, kEngineCreationFailedMessage);
         return result;
     }
+    bool faulted = false;
     {
         const UniqueBstr line = makeLine();
-        result = engine->Run(line.Get(), showCode);
+        try {
+            result = engine->Run(line.Get(), showCode);
+        } catch (...) {
+            // The engine broke its contract; whatever it was doing, it is over.
+            faulted = true;
+        }
     } // the command line goes before the engine does
+    if (faulted) {
+        ShowFatalError(services, kEngineFaultMessage);
+        return kExitEngineFault;
+    }
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Native.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class FakeEngine final : public IAppRun {
     }
     std::int32_t TAXLINK_COMCALL Run(Bstr commandLine, std::int32_t showCode) override {
         log_.push_back("Run");
+        if (throws)
+            throw std::runtime_error("engine fault");
         receivedLine = commandLine ? std::u16string(commandLine) : std::u16string();
         receivedNull = commandLine == nullptr;
         receivedShowCode = showCode;
@@ -58,6 +61,7 @@ class FakeEngine final : public IAppRun {
     }
 
     std::uint32_t references = 0;
+    bool throws = false; // Run breaks the contract with an exception
     std::u16string receivedLine;
     bool receivedNull = false;
     std::int32_t receivedShowCode = 0;

@@ -81,6 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
                    true}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// An exception out of Run ends the course with a code of its own, after a notice, and still
+// frees the line, releases the engine and closes the apartment.
+TEST_F(LauncherFixture, AnExceptionOutOfRunGivesTheNoticeAndTheFaultCode) {
+    engine.throws = true;
+    EXPECT_EQ(RunLauncher(services, 10), kExitEngineFault);
+    EXPECT_EQ(static_cast<std::uint32_t>(kExitEngineFault), 0x80010105u);
+    EXPECT_EQ(log, (EventLog{"Initialize", "CreateInstance", "AllocString", "Run", "FreeString",
+                             "Notice", "Release", "Uninitialize"}));
+    EXPECT_EQ(notice.shown, 1);
+    EXPECT_EQ(com.liveStrings, 0);
+    EXPECT_EQ(engine.references, 0u);
+}
+
 TEST_F(LauncherFixture, HandsTheEngineTheWholeCommandLineAndTheShowCode) {
     EXPECT_EQ(RunLauncher(services, 3), 0);
     EXPECT_EQ(engine.receivedLine, u"\"C:\\Program Files\\TaxLink.exe\"  a  \"b c\"");

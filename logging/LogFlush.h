@@ -1,0 +1,10 @@
+// The log's end for a process that ends without the libraries' teardown.
+#pragma once
+
+namespace taxlink {
+
+// Closes every appender of the process's log4cxx configuration, which writes out what any of
+// them still holds. Records logged after it are dropped, silently.
+void FlushProcessLogging();
+
+} // namespace taxlink
