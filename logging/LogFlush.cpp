@@ -1,12 +1,9 @@
 #include "logging/LogFlush.h"
 
-#include <log4cxx/helpers/loglog.h>
 #include <log4cxx/logmanager.h>
 
 namespace taxlink {
 
-void FlushProcessLogging() {
-    log4cxx::LogManager::shutdown();
-}
+void FlushProcessLogging() { log4cxx::LogManager::shutdown(); }
 
 } // namespace taxlink

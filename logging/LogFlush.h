@@ -4,7 +4,8 @@
 namespace taxlink {
 
 // Closes every appender of the process's log4cxx configuration, which writes out what any of
-// them still holds. Records logged after it are dropped, silently.
+// them still holds. Records that threads still log after it are dropped, each with a line
+// from log4cxx on stderr.
 void FlushProcessLogging();
 
 } // namespace taxlink
