@@ -255,6 +255,37 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"ExceptionWithThreadLogging", " --log-thread --throw", 0x80010105, "tick 0"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// An override whose appender keeps records in a buffer: what it holds when the process ends
+// must be written out, while the engine's thread still logs or as it calls exit.
+TEST_P(ProcessEnd, WritesOutABufferingAppender) {
+#ifdef _WIN32
+    if (std::string(GetParam().switches).find("--exit-process") != std::string::npos)
+        GTEST_SKIP() << "ExitProcess stops the threads first: a buffer is lost there";
+#endif
+    const fs::path target = folder_ / "buffered.log";
+    std::string escaped;
+    for (char c : target.string())
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    fs::create_directories(LogRoot());
+    std::ofstream(LogRoot() / "TDefault.ini", std::ios::binary)
+        << "log4j.rootLogger = Info, o\r\n"
+           "log4j.appender.o = org.apache.log4j.FileAppender\r\n"
+           "log4j.appender.o.File = "
+        << escaped
+        << "\r\n"
+           "log4j.appender.o.ImmediateFlush = false\r\n"
+           "log4j.appender.o.BufferedIO = true\r\n"
+           "log4j.appender.o.BufferSize = 65536\r\n"
+           "log4j.appender.o.layout = org.apache.log4j.PatternLayout\r\n"
+           "log4j.appender.o.layout.ConversionPattern = %M - %m%n\r\n";
+    const ChildResult result = Start("--mark=buffered", GetParam().switches);
+    ASSERT_TRUE(result.finished);
+    const std::string log = ReadFile(target);
+    EXPECT_NE(log.find("LogRun - Run: commandLine="), std::string::npos) << log.substr(0, 500);
+    if (GetParam().lastRecord)
+        EXPECT_NE(log.find(GetParam().lastRecord), std::string::npos) << log.substr(0, 500);
+}
+
 #ifndef _WIN32
 // Without a terminal or a display the notice of the broken-off engine goes to stderr.
 TEST_F(LoggingEndToEnd, AnExceptionOutOfRunGivesItsNotice) {
