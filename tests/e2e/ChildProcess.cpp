@@ -33,24 +33,6 @@ std::string ThisProgramFolder() {
 
 namespace {
 
-// Waits for the started child and closes its handles.
-ChildResult Finish(const PROCESS_INFORMATION& info) {
-    ChildResult result{};
-    const auto wait = static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(kChildTimeout).count());
-    if (WaitForSingleObject(info.hProcess, wait) == WAIT_OBJECT_0) {
-        DWORD code = 0;
-        GetExitCodeProcess(info.hProcess, &code);
-        result.finished = true;
-        result.exitCode = code;
-    } else {
-        TerminateProcess(info.hProcess, 1);
-    }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return result;
-}
-
 // Sets the variables for as long as it lives (children inherit them as they start).
 class ScopedVariables {
   public:
@@ -69,6 +51,15 @@ class ScopedVariables {
     const Environment& environment_;
 };
 
+// The ANSI code page's text in UTF-16, as CreateProcessA would pass it on.
+std::wstring FromAnsi(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+    return wide;
+}
+
 } // namespace
 
 std::wstring ThisProgramFolderWide() {
@@ -80,15 +71,7 @@ std::wstring ThisProgramFolderWide() {
 
 ChildResult RunWithCommandLine(const std::string& program, const std::string& commandLine,
                                const Environment& environment) {
-    const ScopedVariables variables(environment);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    std::string line = commandLine;
-    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-        return {};
-    return Finish(info);
+    return RunWithCommandLine(FromAnsi(program), FromAnsi(commandLine), environment);
 }
 
 ChildResult RunWithCommandLine(const std::wstring& program, const std::wstring& commandLine,
@@ -98,10 +81,23 @@ ChildResult RunWithCommandLine(const std::wstring& program, const std::wstring& 
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     std::wstring line = commandLine;
+    ChildResult result{};
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &info))
-        return {};
-    return Finish(info);
+        return result;
+    const auto wait = static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kChildTimeout).count());
+    if (WaitForSingleObject(info.hProcess, wait) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(info.hProcess, &code);
+        result.finished = true;
+        result.exitCode = code;
+    } else {
+        TerminateProcess(info.hProcess, 1);
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return result;
 }
 
 #else
