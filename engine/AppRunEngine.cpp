@@ -60,6 +60,7 @@ MisbehaviourSwitches RequestedMisbehaviour(const std::string& commandLine) {
     switches.logThread = FindOption(arguments, "--log-thread") != nullptr;
     switches.exitProcess = NumberOption(arguments, "--exit-process=");
     switches.exitRuntime = NumberOption(arguments, "--exit=");
+    switches.exitOnThread = NumberOption(arguments, "--exit-process-on-thread=");
     return switches;
 }
 
@@ -168,6 +169,10 @@ class AppRun final : public CountedObject<AppRun, IAppRun, kIidIAppRun> {
             LogReturn(misbehave.exitProcess.value_or(*misbehave.exitRuntime));
         if (misbehave.exitProcess)
             EndProcessNow(*misbehave.exitProcess);
+        if (misbehave.exitOnThread) {
+            LogReturn(*misbehave.exitOnThread);
+            std::thread([code = *misbehave.exitOnThread] { EndProcessNow(code); }).join();
+        }
         if (misbehave.exitRuntime)
             std::exit(*misbehave.exitRuntime);
         if (misbehave.logThread)

@@ -15,10 +15,12 @@ std::int32_t RequestedExitCode(const std::string& commandLine);
 
 // Test switches that make the sample engine break the contract the way a faulty engine could.
 struct MisbehaviourSwitches {
-    bool throwOut = false;                   // --throw: an exception escapes Run
-    bool logThread = false;                  // --log-thread: a thread left logging after Run
-    std::optional<std::int32_t> exitProcess; // --exit-process=N: the platform's own process end
-    std::optional<std::int32_t> exitRuntime; // --exit=N: the C runtime's exit(N)
+    bool throwOut = false;                    // --throw: an exception escapes Run
+    bool logThread = false;                   // --log-thread: a thread left logging after Run
+    std::optional<std::int32_t> exitProcess;  // --exit-process=N: the platform's own process end
+    std::optional<std::int32_t> exitRuntime;  // --exit=N: the C runtime's exit(N)
+    std::optional<std::int32_t> exitOnThread; // --exit-process-on-thread=N: the same as
+                                              // --exit-process=N, from a thread of its own
 };
 MisbehaviourSwitches RequestedMisbehaviour(const std::string& commandLine);
 

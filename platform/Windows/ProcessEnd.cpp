@@ -12,6 +12,7 @@ namespace {
 struct EndState {
     FlushFunction flush = nullptr;
     HANDLE witness = nullptr;
+    DWORD slot = FLS_OUT_OF_INDEXES;
 };
 
 EndState& State() {
@@ -34,9 +35,10 @@ DWORD WINAPI Witness(void* started) {
         Sleep(INFINITE);
 }
 
-// The main thread's fiber-local data is cleaned up as the process ends, before any library's
-// process-detach call: the end is taken over there.
-void NTAPI OnMainThreadCleanup(void*) {
+// The fiber-local data of the thread that ends the process is cleaned up before any library's
+// process-detach call: the end is taken over there. Every thread carries a value in the slot,
+// so whichever one calls ExitProcess is covered; a thread that merely ends passes through.
+void NTAPI OnThreadCleanup(void*) {
     const HANDLE witness = State().witness;
     DWORD code = 0;
     // Only when the whole process is ending (the witness was stopped with it).
@@ -46,11 +48,24 @@ void NTAPI OnMainThreadCleanup(void*) {
     TerminateProcess(GetCurrentProcess(), code);
 }
 
+// exit(N): the threads still run; ExitProcess(N) follows.
 void OnExit() {
     Flush();
-} // exit(N): the threads still run; ExitProcess(N) follows
+}
+
+// The program's own TLS callback, called as each later thread starts: it gives the thread its
+// value in the slot.
+void NTAPI OnThreadStart(void*, DWORD reason, void*) {
+    EndState& state = State();
+    if (reason == DLL_THREAD_ATTACH && state.slot != FLS_OUT_OF_INDEXES)
+        FlsSetValue(state.slot, &state);
+}
 
 } // namespace
+
+// In the image's TLS callback table (the C runtime's start-up code sets the table up).
+extern "C" __attribute__((section(".CRT$XLY"), used))
+const PIMAGE_TLS_CALLBACK taxlinkOnThreadStart = OnThreadStart;
 
 void GuardProcessEnd(FlushFunction flush) {
     EndState& state = State();
@@ -62,9 +77,9 @@ void GuardProcessEnd(FlushFunction flush) {
     if (const HANDLE witness = CreateThread(nullptr, 0, Witness, started, 0, nullptr)) {
         WaitForSingleObject(started, INFINITE);
         state.witness = witness;
-        const DWORD slot = FlsAlloc(OnMainThreadCleanup);
-        if (slot != FLS_OUT_OF_INDEXES)
-            FlsSetValue(slot, &state);
+        const DWORD slot = FlsAlloc(OnThreadCleanup);
+        if (slot != FLS_OUT_OF_INDEXES && FlsSetValue(slot, &state))
+            state.slot = slot;
     }
     CloseHandle(started);
     std::atexit(OnExit);

@@ -251,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "LogReturn - Run: returning 6"},
         EndCase{"ThreadLoggingAtExit", " --log-thread --exit=8", 8, "LogReturn - Run: returning 8"},
         EndCase{"ExitProcess", " --exit-process=9", 9, "LogReturn - Run: returning 9"},
+        EndCase{"ThreadLoggingAtExitProcessFromAnotherThread",
+                " --log-thread --exit-process-on-thread=7", 7, "LogReturn - Run: returning 7"},
         EndCase{"ExceptionOutOfRun", " --throw", 0x80010105, nullptr},
         EndCase{"ExceptionWithThreadLogging", " --log-thread --throw", 0x80010105, "tick 0"}),
     [](const auto& p) { return std::string(p.param.name); });
