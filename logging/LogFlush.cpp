@@ -4,6 +4,8 @@
 
 namespace taxlink {
 
-void FlushProcessLogging() { log4cxx::LogManager::shutdown(); }
+void FlushProcessLogging() {
+    log4cxx::LogManager::shutdown();
+}
 
 } // namespace taxlink
