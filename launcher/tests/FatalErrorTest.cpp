@@ -13,6 +13,9 @@ using testing::EventLog;
 const std::string kMessage10010 =
     "AppRun\x83\x49\x83\x75\x83\x57\x83\x46\x83\x4e\x83\x67\x82\xcc\x8d\xec\x90\xac\x82\xc9\x8e"
     "\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+const std::string kMessage10020 = "AppRun\x82\xcc\x8e\xc0\x8ds\x92\x86\x82\xc9\x83G\x83\x89\x81["
+                                  "\x82\xaa\x94\xad\x90\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81"
+                                  "B";
 const std::string kFallback = "\x92\x76\x96\xbd\x93\x49\x82\xc8\x83\x47\x83\x89\x81\x5b\x82\xaa"
                               "\x94\xad\x90\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
 const std::string kSuffix = "\n\x8f\x88\x97\x9d\x82\xf0\x8c\x70\x91\xb1\x82\xb7\x82\xe9\x82\xb1"
@@ -124,7 +127,7 @@ TEST_F(FatalErrorFixture, WithoutAnActiveWindowTheBoxHasNoOwner) {
 }
 
 // The program's own string table, through the real resource layer of this platform.
-TEST(ProgramStringTable, Holds10010InTheNeutralLookup) {
+TEST(ProgramStringTable, Holds10010And10020InTheNeutralLookup) {
     EventLog log;
     testing::FakeProcess process("");
     testing::RecordingNotice notice(log);
@@ -134,6 +137,8 @@ TEST(ProgramStringTable, Holds10010InTheNeutralLookup) {
     ASSERT_TRUE(LoadStringResource(services, 10010, text));
     EXPECT_EQ(text, MbString(kMessage10010));
     EXPECT_FALSE(LoadStringResource(services, 10011, text));
+    ASSERT_TRUE(LoadStringResource(services, 10020, text));
+    EXPECT_EQ(text, MbString(kMessage10020));
 }
 
 } // namespace
