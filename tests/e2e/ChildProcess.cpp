@@ -81,7 +81,10 @@ std::filesystem::path FromAnsi(const std::string& text) {
 }
 
 std::string AnsiToUtf8(const std::string& text) {
-    const std::wstring wide = FromAnsi(text).wstring();
+    return Utf8(FromAnsi(text).wstring());
+}
+
+std::string Utf8(const std::wstring& wide) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size), '\0');

@@ -144,15 +144,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExitCodes,
                                            ExitCase{"Above255", "256", 256}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-std::string Utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
-}
-
 // Text that code page 932 cannot carry: its best-fit mapping would give "Cafe", "a\b", a hyphen
 // (so that "\u00AD-exit-code=7" became the option --exit-code=7), and question marks.
 struct TypedCase {
