@@ -100,6 +100,10 @@ std::wstring ThisProgramFolderWide() {
     return folder.substr(0, folder.find_last_of(L"\\/"));
 }
 
+std::filesystem::path ProgramFolderPath() {
+    return ThisProgramFolderWide();
+}
+
 // The ANSI start is the wide one with the text converted as CreateProcessA would convert it.
 ChildResult RunWithCommandLine(const std::string& program, const std::string& commandLine,
                                const Environment& environment) {
@@ -129,6 +133,10 @@ std::string ThisProgramFolder() {
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     const std::string self(path, n > 0 ? static_cast<std::size_t>(n) : 0);
     return self.substr(0, self.rfind('/'));
+}
+
+std::filesystem::path ProgramFolderPath() {
+    return ThisProgramFolder();
 }
 
 ChildResult RunWithArguments(const std::vector<std::string>& arguments,

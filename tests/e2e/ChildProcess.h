@@ -17,8 +17,11 @@ struct ChildResult {
     std::string errorOutput; // Linux only
 };
 
-// The folder of the running test program, where the build puts the launcher too.
+// The folder of the running test program, where the build puts the launcher too (Windows: in
+// the ANSI code page).
 std::string ThisProgramFolder();
+// The same as the file system names it, whatever characters the checkout's path holds.
+std::filesystem::path ProgramFolderPath();
 
 #ifdef _WIN32
 // Starts `program` with exactly `commandLine`, with `environment` added to this one's.

@@ -141,7 +141,7 @@ class LogPlacement : public ::testing::Test {
     fs::path ProgramCopy(const fs::path& file) const {
         const fs::path programs = folder_ / "programs";
         fs::create_directories(programs);
-        const fs::path from = fs::u8path(ThisProgramFolder());
+        const fs::path from = ProgramFolderPath();
 #ifdef _WIN32
         for (const char* name : {"AppRunEngine.dll", "SampleComponent.dll", "liblog4cxx.dll"})
             fs::copy_file(from / name, programs / name, fs::copy_options::overwrite_existing);
@@ -158,12 +158,12 @@ class LogPlacement : public ::testing::Test {
                       const fs::path& workingFolder = {}, fs::path program = {}) const {
 #ifdef _WIN32
         if (program.empty())
-            program = fs::u8path(ThisProgramFolder()) / "TaxLink.exe";
+            program = ProgramFolderPath() / "TaxLink.exe";
         return RunWide(program.wstring(), L"\"" + program.wstring() + L"\" " + Wide(arguments),
                        environment, workingFolder.wstring());
 #else
         if (program.empty())
-            program = fs::u8path(ThisProgramFolder()) / "TaxLink";
+            program = ProgramFolderPath() / "TaxLink";
         Environment env = {{"HOME", folder_.string()},
                            {"XDG_CONFIG_HOME", (folder_ / ".config").string()},
                            {"LC_ALL", "C.UTF-8"}};
@@ -405,7 +405,7 @@ TEST_P(DocumentsFolderMissing, NothingIsWrittenOrReadAtTheDrivesRoot) {
     // A special-folder library beside the program that knows no documents folder; wine loads
     // its own unless told to take the one found there.
     const fs::path program = ProgramCopy("NoDocuments.exe");
-    fs::copy_file(fs::u8path(ThisProgramFolder()) / "no-documents-folder" / "shfolder.dll",
+    fs::copy_file(ProgramFolderPath() / "no-documents-folder" / "shfolder.dll",
                   program.parent_path() / "shfolder.dll");
     const NativeLibraryFor native(L"NoDocuments.exe", L"shfolder");
     const ChildResult result = Start("--exit-code=5 --mark=nowhere", {}, folder_, program);
