@@ -4,6 +4,7 @@
 // entries are walked, after the first Advance. Prints the finder's ratios to the readdir loops
 // that find the same names at the end.
 #include "filesystem/FileFind.h"
+#include "platform/Native.h"
 
 #include "RatioReporter.h"
 
@@ -61,7 +62,7 @@ const Folder& TheFolder() {
 
 void FinderLoop(benchmark::State& state, const char* last) {
     const std::string pattern = TheFolder().Path() + "/" + last;
-    taxlink::IFileFind finder;
+    taxlink::IFileFind finder(taxlink::native::FileSystem());
     long entries = 0, allocated = 0;
     for (auto _ : state) {
         if (!finder.StartSearch(pattern.c_str()))

@@ -5,6 +5,7 @@
 #include "logging/LogBootstrap.h"
 #include "logging/LogConfigurator.h"
 #include "logging/LogProperties.h"
+#include "platform/Native.h"
 
 #include <log4cxx/helpers/properties.h>
 #include <log4cxx/helpers/transcoder.h>
@@ -38,7 +39,7 @@ double Rate(const fs::path& folder, Appender appender, long records) {
     const std::vector<LogProperty> properties = AsLog4cxxProperties(
         LogPropertiesFor(MbString(file.c_str())), std::u16string(file.begin(), file.end()));
     if (appender == Appender::Shared) {
-        Log4cxxConfigurator().ConfigureFromProperties(properties);
+        Log4cxxConfigurator(native::SharedLogFile()).ConfigureFromProperties(properties);
     } else { // log4cxx's own class, the shared one never registered in this process
         log4cxx::helpers::Properties set;
         for (const LogProperty& property : properties) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "platform/FileSystem.h"
-#include "platform/Native.h"
 #include "text/MbString.h"
 
 #include <cstdint>
@@ -22,7 +21,7 @@ TimeValue FileTimeToTimeValue(const FileTime& time, FileSystemApi& fileSystem);
 
 class IFileFind {
   public:
-    explicit IFileFind(FileSystemApi& fileSystem = native::FileSystem());
+    explicit IFileFind(FileSystemApi& fileSystem);
     IFileFind(const IFileFind&) = delete;
     IFileFind& operator=(const IFileFind&) = delete;
 

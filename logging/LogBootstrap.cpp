@@ -3,7 +3,6 @@
 #include "filesystem/FileFind.h"
 #include "filesystem/Folders.h"
 #include "filesystem/SplitPath.h"
-#include "platform/Native.h"
 #include "version/ProductVersion.h"
 
 #include <algorithm>
@@ -56,11 +55,6 @@ Override FindOverride(const MbString& path, FileSystemApi& fileSystem) {
 }
 
 } // namespace
-
-LoggingServices NativeLoggingServices() {
-    return {native::LoggingPlatform(), native::LoggingFileSystem(), native::Text(),
-            Log4cxxConfigurator()};
-}
 
 std::vector<LogProperty> AsLog4cxxProperties(const LogPropertyTable& table,
                                              const std::u16string& logFile) {

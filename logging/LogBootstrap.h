@@ -21,14 +21,12 @@ struct LoggingServices {
     LogConfigurator& configurator;
 };
 
-LoggingServices NativeLoggingServices();
-
 // Takes the module name from the running executable and configures for version 1.0.0.0.
-void SetupProcessLogging(const LoggingServices& services = NativeLoggingServices());
+void SetupProcessLogging(const LoggingServices& services);
 
 void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::int32_t version2,
                       std::int32_t version3, std::int32_t version4,
-                      const LoggingServices& services = NativeLoggingServices());
+                      const LoggingServices& services);
 
 // Writes the generated file for today under `logRoot` and gives its path, written or not; an
 // empty path when the module's folder or the file belongs to another user (nothing is written
@@ -37,8 +35,7 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
 // what was composed.
 MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
                             std::int32_t version1, std::int32_t version2, std::int32_t version3,
-                            std::int32_t version4,
-                            const LoggingServices& services = NativeLoggingServices(),
+                            std::int32_t version4, const LoggingServices& services,
                             LogPropertiesFile* composed = nullptr);
 
 // The properties that configure log4cxx as the generated file does, with the appender's file

@@ -1,12 +1,17 @@
-// The Linux entry, standing in for WinMain: the command line is formed from the process's
-// arguments as Windows would keep it, and the show code is "show default".
+// The Linux entry, standing in for WinMain, and the program's composition root: every service
+// the program uses is the platform's own, made here and handed down. The command line is formed
+// from the process's arguments as Windows would keep it, and the show code is "show default".
 #include "launcher/Launcher.h"
 #include "logging/LogBootstrap.h"
 #include "platform/CommandLine.h"
 #include "platform/Native.h"
 
 int main(int argc, char** argv) {
-    taxlink::SetupProcessLogging(); // before COM is touched
+    taxlink::Log4cxxConfigurator configurator(taxlink::native::SharedLogFile());
+    const taxlink::LoggingServices logging{taxlink::native::LoggingPlatform(),
+                                           taxlink::native::LoggingFileSystem(),
+                                           taxlink::native::Text(), configurator};
+    taxlink::SetupProcessLogging(logging); // before COM is touched
     taxlink::FormedCommandLine process(
         taxlink::FormCommandLine(argc, argv, taxlink::AnsiLeadBytes()));
     const taxlink::LauncherServices services{process, taxlink::native::Com(),
