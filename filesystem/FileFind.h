@@ -25,7 +25,8 @@ class IFileFind {
     IFileFind(const IFileFind&) = delete;
     IFileFind& operator=(const IFileFind&) = delete;
 
-    // The virtual operations keep this order: derived finders rely on the slots.
+    // Virtual so that a test can derive a finder and put its own in one operation's place;
+    // nothing else derives from it.
     virtual ~IFileFind();
     virtual MbString EntryName();
     // The root, a separator unless the root is empty or ends in one, and the entry's name.

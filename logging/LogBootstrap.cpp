@@ -2,6 +2,7 @@
 
 #include "filesystem/FileFind.h"
 #include "filesystem/Folders.h"
+#include "filesystem/Separators.h"
 #include "filesystem/SplitPath.h"
 #include "version/ProductVersion.h"
 
@@ -11,7 +12,7 @@ namespace taxlink {
 
 namespace {
 
-constexpr char kSeparator = kNativePathStyle == PathStyle::Windows ? '\\' : '/';
+constexpr char kSeparator = PreferredSeparator(kNativePathStyle);
 
 MbString Joined(const MbString& folder, std::string_view name) {
     MbString path(folder);

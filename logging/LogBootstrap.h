@@ -1,6 +1,11 @@
 // The process's logging bootstrap, the entry's first step: the override file when the log
 // root holds one, else a properties file written for the running module; either is handed to
-// log4cxx once. No failure here changes the launcher's course or is shown.
+// log4cxx once. A failure of the platform (no documents folder, a file that cannot be written,
+// a tree that is another user's) is never shown and never stops the launcher: the start then
+// logs nowhere or as log4cxx manages. An allocation that fails is the exception: it raises
+// HResultError (E_OUTOFMEMORY) out of these functions, which neither they nor the launcher
+// catch, so the start ends there, before COM and the engine. The services are the entry's
+// (launcher/Unix/Main.cpp, launcher/Windows/WinMain.cpp).
 #pragma once
 
 #include "logging/LogConfigurator.h"

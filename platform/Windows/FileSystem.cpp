@@ -150,7 +150,7 @@ class Win32Utf8FileSystem final : public Win32FileSystem {
 
     FunctionHandle LibraryFunction(LibraryHandle library, const char* name) override {
         // The caller names the ANSI function; its UTF-16 twin gives the real folder.
-        const bool folderPath = std::strcmp(name, "SHGetFolderPathA") == 0;
+        const bool folderPath = std::strcmp(name, kFolderPathFunction) == 0;
         return Win32FileSystem::LibraryFunction(library, folderPath ? "SHGetFolderPathW" : name);
     }
 

@@ -1,3 +1,4 @@
+#include "platform/FileSystem.h"
 #include "platform/LogPlatform.h"
 #include "platform/Native.h"
 #include "platform/Windows/PathText.h"
@@ -159,7 +160,7 @@ class Win32LogPlatform final : public LogPlatformApi {
 
 // The user's documents folder as the system holds it, current or at its default place.
 std::wstring WideDocumentsFolder() {
-    const HMODULE library = LoadLibraryW(L"shfolder.dll");
+    const HMODULE library = LoadLibraryA(kSpecialFolderLibrary);
     if (!library)
         return {};
     using Function = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
