@@ -5,6 +5,7 @@
 // that find the same names at the end.
 #include "filesystem/FileFind.h"
 #include "platform/Native.h"
+#include "platform/Unix/Owners.h"
 
 #include "RatioReporter.h"
 
@@ -39,10 +40,10 @@ class Folder {
         for (int i = 0; i < kFileCount; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "/f%06d.dat", i);
-            const int fd = open((path_ + name).c_str(), O_CREAT | O_WRONLY, 0644);
-            if (fd < 0)
+            const taxlink::posix::UniqueFd fd(
+                open((path_ + name).c_str(), O_CREAT | O_WRONLY, 0644));
+            if (!fd)
                 std::abort();
-            close(fd);
         }
     }
     ~Folder() {
@@ -98,7 +99,8 @@ void BM_FinderWildcard(benchmark::State& state) {
 template <bool withStatus> void RawLoop(benchmark::State& state) {
     long entries = 0;
     for (auto _ : state) {
-        DIR* dir = opendir(TheFolder().Path().c_str());
+        const taxlink::posix::UniqueDir owner(opendir(TheFolder().Path().c_str()));
+        DIR* const dir = owner.Get();
         std::size_t bytes = 0;
         while (const dirent* entry = readdir(dir)) {
             bytes += std::char_traits<char>::length(entry->d_name);
@@ -110,7 +112,6 @@ template <bool withStatus> void RawLoop(benchmark::State& state) {
             }
             ++entries;
         }
-        closedir(dir);
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["time_per_entry"] = benchmark::Counter(
@@ -129,7 +130,8 @@ void BM_RawReaddirWithStatus(benchmark::State& state) {
 void BM_RawReaddirWildcard(benchmark::State& state) {
     long entries = 0;
     for (auto _ : state) {
-        DIR* dir = opendir(TheFolder().Path().c_str());
+        const taxlink::posix::UniqueDir owner(opendir(TheFolder().Path().c_str()));
+        DIR* const dir = owner.Get();
         std::size_t bytes = 0;
         while (const dirent* entry = readdir(dir)) {
             if (fnmatch(kWildcard, entry->d_name, 0) != 0)
@@ -137,7 +139,6 @@ void BM_RawReaddirWildcard(benchmark::State& state) {
             bytes += std::char_traits<char>::length(entry->d_name);
             ++entries;
         }
-        closedir(dir);
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["time_per_entry"] = benchmark::Counter(

@@ -22,6 +22,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include "platform/Unix/Owners.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -70,6 +72,8 @@ double RateInChild(const fs::path& folder, Appender appender, long records) {
     int pipe_[2];
     if (pipe(pipe_) != 0)
         return 0;
+    const posix::UniqueFd reading(pipe_[0]);
+    const posix::UniqueFd writing(pipe_[1]);
     const pid_t child = fork();
     if (child == 0) {
         const double rate = Rate(folder, appender, records);
@@ -79,8 +83,6 @@ double RateInChild(const fs::path& folder, Appender appender, long records) {
     double rate = 0;
     if (read(pipe_[0], &rate, sizeof rate) != sizeof rate)
         rate = 0;
-    close(pipe_[0]);
-    close(pipe_[1]);
     waitpid(child, nullptr, 0);
     return rate;
 }
