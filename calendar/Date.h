@@ -3,7 +3,7 @@
 // constexpr, so the module constants are fixed at compile time and need no start-up code.
 #pragma once
 
-#include "calendar/CivilFromDays.h"
+#include "base/CivilFromDays.h"
 
 #include <array>
 #include <cstddef>

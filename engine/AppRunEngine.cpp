@@ -3,7 +3,7 @@
 #include "contract/AppRunContract.h"
 #include "engine/InProcessServer.h"
 #include "platform/CommandLine.h"
-#include "platform/WideText.h"
+#include "base/WideText.h"
 
 #include <log4cxx/logger.h>
 

@@ -1,7 +1,7 @@
 #include "engine/SampleComponent.h"
 
 #include "engine/InProcessServer.h"
-#include "platform/HResult.h"
+#include "base/HResult.h"
 
 namespace taxlink::engine {
 namespace {

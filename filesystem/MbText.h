@@ -3,7 +3,7 @@
 // so a trail byte (0x5C in 表) is never taken for a separator and no cut splits a character.
 #pragma once
 
-#include "platform/CodePage.h"
+#include "base/LeadByteTable.h"
 #include "text/MbString.h"
 
 #include <cstddef>

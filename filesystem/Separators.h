@@ -2,7 +2,7 @@
 // style too, and a trail byte (0x5C in 表) never does.
 #pragma once
 
-#include "platform/CodePage.h"
+#include "base/LeadByteTable.h"
 #include "platform/FileSystem.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Taking a path apart into drive, server, folder, name and extension.
 #pragma once
 
-#include "platform/CodePage.h"
+#include "base/LeadByteTable.h"
 #include "platform/FileSystem.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "calendar/Date.h"
-#include "platform/CodePage.h"
+#include "base/LeadByteTable.h"
 #include "text/MbString.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/CodePage.h"
-#include "platform/HResult.h"
+#include "base/HResult.h"
 
 #include <cstddef>
 #include <cstdint>

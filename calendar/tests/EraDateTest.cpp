@@ -2,7 +2,7 @@
 #include "calendar/EraTable.h"
 
 #include "calendar/DateDigits.h"
-#include "platform/CodePage.h"
+#include "base/LeadByteTable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "filesystem/FileFind.h"
 #include "platform/Native.h"
 
-#include "filesystem/tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 #include "logging/LogBootstrap.h"
 #include "platform/CommandLine.h"
 #include "platform/Native.h"
+#include "platform/Unix/ProgramResources.h"
+#include "resources/EmbeddedResources.h"
 
 int main(int argc, char** argv) {
     taxlink::Log4cxxConfigurator configurator(taxlink::native::SharedLogFile());
@@ -14,8 +16,11 @@ int main(int argc, char** argv) {
     taxlink::SetupProcessLogging(logging); // before COM is touched
     taxlink::FormedCommandLine process(
         taxlink::FormCommandLine(argc, argv, taxlink::AnsiLeadBytes()));
-    const taxlink::LauncherServices services{process, taxlink::native::Com(),
-                                             taxlink::native::Text(), taxlink::native::Resources(),
+    // The string table and the manifest that the program carries as data.
+    taxlink::posix::PosixCom com(taxlink::ApplicationManifest());
+    taxlink::posix::EmbeddedStringTable resources(taxlink::EmbeddedStrings(),
+                                                  taxlink::kEmbeddedStringLanguage);
+    const taxlink::LauncherServices services{process, com, taxlink::native::Text(), resources,
                                              taxlink::native::Notice()};
     // The exit status carries the engine's 32-bit result; the kernel keeps its low 8 bits.
     return taxlink::RunLauncher(services, taxlink::kShowDefault);

@@ -2,7 +2,7 @@
 // libraries.
 #pragma once
 
-#include "platform/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 #include <dirent.h>
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 // Owners of the Windows layer's handles: kernel objects, directory searches and libraries.
 #pragma once
 
-#include "platform/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 #include <windows.h>
 

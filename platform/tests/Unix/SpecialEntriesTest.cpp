@@ -3,7 +3,7 @@
 #include "filesystem/FileFind.h"
 #include "platform/Native.h"
 
-#include "../TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

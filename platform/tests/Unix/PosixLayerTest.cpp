@@ -5,7 +5,7 @@
 #include "platform/Unix/FullPath.h"
 
 #include "filesystem/FileFind.h"
-#include "filesystem/tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
