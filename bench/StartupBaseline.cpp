@@ -1,6 +1,7 @@
-// The launcher without its logging bootstrap: log4cxx configured from an existing properties
-// file, then the same course into the same engine. Timed against the launcher as a whole, it
-// shows what the bootstrap (folder lookup, existence test, folder creation, file write) adds.
+// The launcher without its logging bootstrap: the user's locale set (as the bootstrap must set
+// it), log4cxx configured from an existing properties file, then the same course into the same
+// engine. Timed against the launcher as a whole, it shows what the bootstrap (folder lookup,
+// ownership and existence tests, the comparison with the file already there) adds.
 #include "launcher/Launcher.h"
 #include "platform/CommandLine.h"
 #include "platform/Native.h"
@@ -10,6 +11,7 @@
 #include <log4cxx/file.h>
 #include <log4cxx/propertyconfigurator.h>
 
+#include <clocale>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PROPERTIES_FILE [arguments...]\n", argv[0]);
         return 2;
     }
+    std::setlocale(LC_ALL, "");
     log4cxx::PropertyConfigurator::configure(log4cxx::File(argv[1]));
     taxlink::FormedCommandLine process(
         taxlink::FormCommandLine(argc, argv, taxlink::AnsiLeadBytes()));

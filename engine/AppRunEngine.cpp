@@ -12,26 +12,56 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <optional>
+#include <stdexcept>
+#include <thread>
 
 namespace taxlink::engine {
 
-std::int32_t RequestedExitCode(const std::string& commandLine) {
-    static constexpr std::string_view kOption = "--exit-code=";
-    // An argument of its own after the program's name, as the C runtime reads the line: the
-    // option's text inside the program's name or inside another argument does not count.
-    const std::vector<std::string> arguments = ParseCommandLine(commandLine);
-    const auto option =
+namespace {
+
+// The first argument after the program's name that begins with `option`, as the C runtime
+// reads the line: the option's text inside the program's name or inside another argument does
+// not count.
+const std::string* FindOption(const std::vector<std::string>& arguments, std::string_view option) {
+    const auto found =
         std::find_if(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(),
-                     [](const std::string& a) { return a.rfind(kOption, 0) == 0; });
-    if (option == arguments.end())
-        return 0;
-    const char* digits = option->c_str() + kOption.size();
+                     [option](const std::string& a) { return a.rfind(option, 0) == 0; });
+    return found == arguments.end() ? nullptr : &*found;
+}
+
+// The number after `option=` (decimal or 0x hex, taken as 32 bits); none when it is missing or
+// does not parse.
+std::optional<std::int32_t> NumberOption(const std::vector<std::string>& arguments,
+                                         std::string_view option) {
+    const std::string* found = FindOption(arguments, option);
+    if (!found)
+        return std::nullopt;
+    const char* digits = found->c_str() + option.size();
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(digits, &end, 0);
     if (end == digits || errno == ERANGE)
-        return 0;
+        return std::nullopt;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+} // namespace
+
+std::int32_t RequestedExitCode(const std::string& commandLine) {
+    return NumberOption(ParseCommandLine(commandLine), "--exit-code=").value_or(0);
+}
+
+MisbehaviourSwitches RequestedMisbehaviour(const std::string& commandLine) {
+    const std::vector<std::string> arguments = ParseCommandLine(commandLine);
+    MisbehaviourSwitches switches;
+    switches.throwOut = FindOption(arguments, "--throw") != nullptr;
+    switches.logThread = FindOption(arguments, "--log-thread") != nullptr;
+    switches.exitProcess = NumberOption(arguments, "--exit-process=");
+    switches.exitRuntime = NumberOption(arguments, "--exit=");
+    switches.exitOnThread = NumberOption(arguments, "--exit-process-on-thread=");
+    return switches;
 }
 
 std::string Utf16ToUtf8(const char16_t* text, std::size_t units) {
@@ -74,7 +104,31 @@ void LogRun(const char16_t* commandLine, std::size_t units, std::int32_t showCod
                      << L" showCode=" << showCode);
 }
 
+void LogTick(std::uint64_t number) {
+    static const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("AppRun.Thread");
+    LOG4CXX_INFO(logger, L"tick " << number);
+}
+
+void LogReturn(std::int32_t result) {
+    const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("AppRun");
+    LOG4CXX_INFO(logger, L"Run: returning " << result);
+}
+
 namespace {
+
+// A thread that logs without pause and is never joined: it is still writing when Run returns
+// or the process is ended. Run waits until its first record is written.
+void StartLoggingThread() {
+    std::promise<void> started;
+    std::future<void> first = started.get_future();
+    std::thread([started = std::move(started)]() mutable {
+        LogTick(0);
+        started.set_value();
+        for (std::uint64_t n = 1;; ++n)
+            LogTick(n);
+    }).detach();
+    first.wait();
+}
 
 constexpr HResult kClassEClassNotAvailable = MakeHResult(0x80040111);
 
@@ -104,7 +158,26 @@ class AppRun final : public CountedObject<AppRun, IAppRun, kIidIAppRun> {
         if (const char* create = std::getenv("APPRUN_ENGINE_CREATE_SAMPLE"); create && *create)
             record += "sampleComponent=" + HexResult(CreateSampleComponent()) + "\n";
         WriteRecord(record);
-        return RequestedExitCode(line);
+        const std::int32_t result = RequestedExitCode(line);
+        // Ways an engine can break the contract, for the tests of how the program still ends.
+        const MisbehaviourSwitches misbehave = RequestedMisbehaviour(line);
+        if (misbehave.logThread)
+            StartLoggingThread();
+        if (misbehave.throwOut)
+            throw std::runtime_error("the sample engine was asked to throw");
+        if (misbehave.exitProcess || misbehave.exitRuntime)
+            LogReturn(misbehave.exitProcess.value_or(*misbehave.exitRuntime));
+        if (misbehave.exitProcess)
+            EndProcessNow(*misbehave.exitProcess);
+        if (misbehave.exitOnThread) {
+            LogReturn(*misbehave.exitOnThread);
+            std::thread([code = *misbehave.exitOnThread] { EndProcessNow(code); }).join();
+        }
+        if (misbehave.exitRuntime)
+            std::exit(*misbehave.exitRuntime);
+        if (misbehave.logThread)
+            LogReturn(result);
+        return result;
     }
 };
 

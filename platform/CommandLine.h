@@ -35,6 +35,7 @@ class FormedCommandLine final : public ProcessApi {
   public:
     explicit FormedCommandLine(std::string line) : line_(std::move(line)) {}
     const char* CommandLine() override { return line_.c_str(); }
+    const char16_t* WideCommandLine() override { return nullptr; }
 
   private:
     std::string line_;

@@ -32,4 +32,8 @@ void WriteRecord(const std::string& record) {
     }
 }
 
+void EndProcessNow(std::int32_t code) {
+    std::exit(code);
+}
+
 } // namespace taxlink::engine

@@ -35,4 +35,8 @@ void WriteRecord(const std::string& record) {
     }
 }
 
+void EndProcessNow(std::int32_t code) {
+    ExitProcess(static_cast<UINT>(code));
+}
+
 } // namespace taxlink::engine

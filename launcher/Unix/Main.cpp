@@ -3,8 +3,10 @@
 // from the process's arguments as Windows would keep it, and the show code is "show default".
 #include "launcher/Launcher.h"
 #include "logging/LogBootstrap.h"
+#include "logging/LogFlush.h"
 #include "platform/CommandLine.h"
 #include "platform/Native.h"
+#include "platform/ProcessEnd.h"
 #include "platform/Unix/ProgramResources.h"
 #include "resources/EmbeddedResources.h"
 
@@ -14,6 +16,8 @@ int main(int argc, char** argv) {
                                            taxlink::native::LoggingFileSystem(),
                                            taxlink::native::Text(), configurator};
     taxlink::SetupProcessLogging(logging); // before COM is touched
+    // Threads that the engine leaves logging must not break the end of the process.
+    taxlink::native::GuardProcessEnd(taxlink::FlushProcessLogging);
     taxlink::FormedCommandLine process(
         taxlink::FormCommandLine(argc, argv, taxlink::AnsiLeadBytes()));
     // The string table and the manifest that the program carries as data.
@@ -23,5 +27,5 @@ int main(int argc, char** argv) {
     const taxlink::LauncherServices services{process, com, taxlink::native::Text(), resources,
                                              taxlink::native::Notice()};
     // The exit status carries the engine's 32-bit result; the kernel keeps its low 8 bits.
-    return taxlink::RunLauncher(services, taxlink::kShowDefault);
+    taxlink::native::EndProcess(taxlink::RunLauncher(services, taxlink::kShowDefault));
 }

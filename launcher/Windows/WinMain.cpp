@@ -1,13 +1,37 @@
 // The Windows entry and the program's composition root: every service the program uses is the
-// platform's own, made here and handed down. The command line is read with GetCommandLineA, never
-// from the arguments string the start-up code passes: that one lacks the program's name and is
-// misread when the first argument begins with a double-byte character.
+// platform's own, made here and handed down. The command line is the process's own UTF-16 one
+// (GetCommandLineW), never the arguments string the start-up code passes: that one lacks the
+// program's name, is misread when the first argument begins with a double-byte character, and
+// has been through the ANSI code page's best-fit mapping.
+#include "launcher/FatalError.h"
 #include "launcher/Launcher.h"
 #include "logging/LogBootstrap.h"
+#include "logging/LogFlush.h"
 #include "platform/Native.h"
+#include "platform/ProcessEnd.h"
 #include "platform/Windows/Process.h"
 
+#include <csignal>
 #include <windows.h>
+
+namespace {
+
+const taxlink::LauncherServices& Services() {
+    static const taxlink::LauncherServices services{
+        taxlink::native::Process(), taxlink::native::Com(), taxlink::native::Text(),
+        taxlink::native::Resources(), taxlink::native::Notice()};
+    return services;
+}
+
+// In the 32-bit build each module unwinds with its own copy of the runtime, so an exception
+// that the engine lets out of Run never reaches the launcher's handler: the engine's runtime
+// aborts instead. That abort ends the process as the caught exception does.
+void OnAbort(int) {
+    taxlink::ShowFatalError(Services(), taxlink::kEngineFaultMessage);
+    taxlink::native::EndProcess(taxlink::kExitEngineFault);
+}
+
+} // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCode) {
     taxlink::Log4cxxConfigurator configurator(taxlink::native::SharedLogFile());
@@ -15,8 +39,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCode) {
                                            taxlink::native::LoggingFileSystem(),
                                            taxlink::native::Text(), configurator};
     taxlink::SetupProcessLogging(logging); // before COM is touched
-    const taxlink::LauncherServices services{taxlink::native::Process(), taxlink::native::Com(),
-                                             taxlink::native::Text(), taxlink::native::Resources(),
-                                             taxlink::native::Notice()};
-    return taxlink::RunLauncher(services, showCode);
+    // Threads that the engine leaves logging must not hang the end of the process.
+    taxlink::native::GuardProcessEnd(taxlink::FlushProcessLogging);
+    std::signal(SIGABRT, OnAbort);
+    taxlink::native::EndProcess(taxlink::RunLauncher(Services(), showCode));
 }

@@ -8,6 +8,7 @@
 #include "platform/Native.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,25 @@ namespace taxlink::testing {
 using EventLog = std::vector<std::string>;
 
 using FakeProcess = FormedCommandLine;
+
+// A process that keeps its command line in UTF-16 too, as Windows does; it counts how often
+// the multibyte one is asked for.
+class FakeWideProcess final : public ProcessApi {
+  public:
+    FakeWideProcess(std::string narrow, std::u16string wide)
+        : narrow_(std::move(narrow)), wide_(std::move(wide)) {}
+    const char* CommandLine() override {
+        ++narrowReads;
+        return narrow_.c_str();
+    }
+    const char16_t* WideCommandLine() override { return wide_.c_str(); }
+
+    int narrowReads = 0;
+
+  private:
+    std::string narrow_;
+    std::u16string wide_;
+};
 
 class FakeEngine final : public IAppRun {
   public:
@@ -32,6 +52,8 @@ class FakeEngine final : public IAppRun {
     }
     std::int32_t TAXLINK_COMCALL Run(Bstr commandLine, std::int32_t showCode) override {
         log_.push_back("Run");
+        if (throws)
+            throw std::runtime_error("engine fault");
         receivedLine = commandLine ? std::u16string(commandLine) : std::u16string();
         receivedNull = commandLine == nullptr;
         receivedShowCode = showCode;
@@ -39,6 +61,7 @@ class FakeEngine final : public IAppRun {
     }
 
     std::uint32_t references = 0;
+    bool throws = false; // Run breaks the contract with an exception
     std::u16string receivedLine;
     bool receivedNull = false;
     std::int32_t receivedShowCode = 0;
@@ -60,6 +83,8 @@ class FakeCom final : public ComApi {
     std::uint32_t requestedContext = 0;
     bool requestedOuter = false;
     int liveStrings = 0;
+    bool allocationFails = false;
+    std::vector<std::uint32_t> allocatedLengths;
 
     HResult Initialize() override {
         log_.push_back("Initialize");
@@ -83,10 +108,13 @@ class FakeCom final : public ComApi {
     }
     Bstr AllocString(const char16_t* source, std::uint32_t length) override {
         log_.push_back("AllocString");
+        if (allocationFails)
+            return nullptr;
         auto* text = new char16_t[length + 1]();
         if (source)
             std::memcpy(text, source, length * sizeof(char16_t));
         ++liveStrings;
+        allocatedLengths.push_back(length);
         return text;
     }
     void FreeString(Bstr text) override {

@@ -10,8 +10,9 @@ namespace {
 
 using testing::EventLog;
 using testing::kMessage10010;
+using testing::kMessage10020;
 
-// The other two texts in code page 932, as the notice must show them there.
+// The other texts in code page 932, as the notice must show them there.
 const std::string kFallback = "\x92\x76\x96\xbd\x93\x49\x82\xc8\x83\x47\x83\x89\x81\x5b\x82\xaa"
                               "\x94\xad\x90\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
 const std::string kSuffix = "\n\x8f\x88\x97\x9d\x82\xf0\x8c\x70\x91\xb1\x82\xb7\x82\xe9\x82\xb1"
@@ -125,7 +126,7 @@ TEST_F(FatalErrorFixture, WithoutAnActiveWindowTheBoxHasNoOwner) {
 #if defined(_WIN32)
 // The program's own string table, through the real resource layer of this platform (the Linux
 // build's, which its entry hands down, in Unix/ProgramStringTableTest.cpp).
-TEST(ProgramStringTable, Holds10010InTheNeutralLookup) {
+TEST(ProgramStringTable, Holds10010And10020InTheNeutralLookup) {
     EventLog log;
     testing::FakeProcess process("");
     testing::RecordingNotice notice(log);
@@ -135,6 +136,8 @@ TEST(ProgramStringTable, Holds10010InTheNeutralLookup) {
     ASSERT_TRUE(LoadStringResource(services, 10010, text));
     EXPECT_EQ(text, MbString(kMessage10010));
     EXPECT_FALSE(LoadStringResource(services, 10011, text));
+    ASSERT_TRUE(LoadStringResource(services, 10020, text));
+    EXPECT_EQ(text, MbString(kMessage10020));
 }
 #endif
 

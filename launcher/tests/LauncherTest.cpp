@@ -81,6 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
                    true}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// An exception out of Run ends the course with a code of its own, after a notice, and still
+// frees the line, releases the engine and closes the apartment.
+TEST_F(LauncherFixture, AnExceptionOutOfRunGivesTheNoticeAndTheFaultCode) {
+    engine.throws = true;
+    EXPECT_EQ(RunLauncher(services, 10), kExitEngineFault);
+    EXPECT_EQ(static_cast<std::uint32_t>(kExitEngineFault), 0x80010105u);
+    EXPECT_EQ(log, (EventLog{"Initialize", "CreateInstance", "AllocString", "Run", "FreeString",
+                             "Notice", "Release", "Uninitialize"}));
+    EXPECT_EQ(notice.shown, 1);
+    EXPECT_EQ(com.liveStrings, 0);
+    EXPECT_EQ(engine.references, 0u);
+}
+
 TEST_F(LauncherFixture, HandsTheEngineTheWholeCommandLineAndTheShowCode) {
     EXPECT_EQ(RunLauncher(services, 3), 0);
     EXPECT_EQ(engine.receivedLine, u"\"C:\\Program Files\\TaxLink.exe\"  a  \"b c\"");
@@ -97,7 +110,7 @@ TEST_F(LauncherFixture, AsksForAppRunOnceWithoutAggregationInEveryServerContext)
 }
 
 TEST_F(LauncherFixture, ANullCommandLineReachesTheEngineAsANullBstr) {
-    EXPECT_EQ(RunEngine(services, nullptr, 10), 0);
+    EXPECT_EQ(RunEngine(services, static_cast<const char*>(nullptr), 10), 0);
     EXPECT_TRUE(engine.receivedNull);
     EXPECT_EQ(std::count(log.begin(), log.end(), "AllocString"), 0);
 }
@@ -112,6 +125,70 @@ TEST_F(LauncherFixture, AFailedCommandLineConversionStopsBeforeRun) {
     }
     EXPECT_EQ(std::count(log.begin(), log.end(), "Run"), 0);
     EXPECT_EQ(engine.references, 0u); // the engine still goes as the failure leaves the scope
+}
+
+struct WideLineCase {
+    const char* name;
+    std::u16string line;
+};
+
+class WideCommandLine : public ::testing::Test,
+                        public testing::FakeLauncherParts,
+                        public ::testing::WithParamInterface<WideLineCase> {
+  protected:
+    testing::FakeText text;
+};
+
+// Where the process keeps its line in UTF-16, the engine gets that line unit for unit: nothing
+// goes through the code page, whose best-fit mapping would turn a yen sign into a backslash
+// (a path's structure), a soft hyphen into a hyphen (an argument into an option) and what it
+// lacks into question marks.
+TEST_P(WideCommandLine, ReachesTheEngineUnitForUnitWithoutTheCodePage) {
+    testing::FakeWideProcess process("\"C:\\TaxLink.exe\" narrow", GetParam().line);
+    text.failAfterCalls = 0; // any multibyte conversion fails the start
+    const LauncherServices services{process, com, text, resources, notice};
+
+    EXPECT_EQ(RunLauncher(services, 5), 0);
+    EXPECT_EQ(engine.receivedLine, GetParam().line);
+    EXPECT_FALSE(engine.receivedNull);
+    EXPECT_EQ(engine.receivedShowCode, 5);
+    EXPECT_EQ(process.narrowReads, 0);
+    EXPECT_EQ(text.calls, 0);
+    ASSERT_EQ(com.allocatedLengths.size(), 1u);
+    EXPECT_EQ(com.allocatedLengths[0], GetParam().line.size());
+    EXPECT_EQ(log, (EventLog{"Initialize", "CreateInstance", "AllocString", "Run", "FreeString",
+                             "Release", "Uninitialize"}));
+    EXPECT_EQ(com.liveStrings, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WideCommandLine,
+    ::testing::Values(
+        WideLineCase{"Empty", u""},
+        WideLineCase{"Ascii", u"\"C:\\Program Files\\TaxLink.exe\"  a  \"b c\""},
+        WideLineCase{"YenSignAndAccent", u"C:\\a\u00A5b\\TaxLink.exe Caf\u00E9 a\u00A5b"},
+        WideLineCase{"SoftHyphenBeforeAnOption", u"TaxLink.exe \u00AD-exit-code=7"},
+        WideLineCase{"OutsideTheCodePage", u"C:\\\uD55C\uAD6D\\TaxLink.exe \U0001F600"},
+        WideLineCase{"UnpairedSurrogate",
+                     std::u16string(u"TaxLink.exe ") + char16_t{0xD800} + u"x"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(LauncherFixture, AFailedWideCopyStopsBeforeRunAndReleasesTheEngine) {
+    com.allocationFails = true;
+    try {
+        RunEngine(services, u"TaxLink.exe", 10);
+        FAIL() << "no failure raised";
+    } catch (const HResultError& error) {
+        EXPECT_EQ(error.Code(), kEOutOfMemory);
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Run"), 0);
+    EXPECT_EQ(engine.references, 0u);
+}
+
+TEST_F(LauncherFixture, ANullWideLineReachesTheEngineAsANullBstr) {
+    EXPECT_EQ(RunEngine(services, static_cast<const char16_t*>(nullptr), 10), 0);
+    EXPECT_TRUE(engine.receivedNull);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "AllocString"), 0);
 }
 
 // MultiByteToBstr with the fake conversion: the cases that the launcher's logic decides.

@@ -20,16 +20,6 @@ std::string Normalized(std::string_view name) {
     return key;
 }
 
-// The locale name the environment selects for character handling, as setlocale would pick it.
-std::string EnvironmentLocaleName() {
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value)
-            return value;
-    }
-    return "C";
-}
-
 std::string CodeSetNameOfLocale(const std::string& localeName) {
     // Ask the locale itself, when it is installed, without making it the process's locale.
     if (locale_t locale = newlocale(LC_CTYPE_MASK, localeName.c_str(), locale_t{})) {
@@ -47,6 +37,15 @@ std::string CodeSetNameOfLocale(const std::string& localeName) {
 }
 
 } // namespace
+
+std::string EnvironmentLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return value;
+    }
+    return "C";
+}
 
 CodeSet CodeSetFromName(std::string_view name) {
     const std::string key = Normalized(name);

@@ -26,6 +26,10 @@ CodeSet CodeSetFromName(std::string_view name);
 // locale's, so that no conversion fails outright.
 CodeSet CodeSetOfLocale(const std::string& localeName);
 
+// The locale name the environment selects for character handling (LC_ALL, LC_CTYPE, LANG, the
+// first that is set), "C" when none is.
+std::string EnvironmentLocaleName();
+
 // The code set of the locale environment, worked out once per process.
 const CodeSet& AnsiCodeSet();
 

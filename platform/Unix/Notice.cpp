@@ -1,10 +1,12 @@
 // The fatal-error notice on Linux. With a graphical session, a modal desktop dialog (its toolkit
 // is started only now, in a separate process, never linked into the launcher); without one but
-// with a terminal, the lines on the terminal and a wait for Enter; with neither, the lines on
-// stderr and an immediate return, so that a service never hangs.
+// with a terminal that the process has in the foreground, the lines on the terminal and a wait
+// for Enter; otherwise the lines on stderr and an immediate return, so that neither a service
+// nor a background job ever hangs.
 #include "platform/Native.h"
 
 #include "platform/Unix/CodeSet.h"
+#include "platform/Unix/DialogLocale.h"
 #include "platform/Unix/FileIo.h"
 #include "platform/Unix/Owners.h"
 #include "platform/Unix/TextConversion.h"
@@ -54,16 +56,21 @@ constexpr char kDialogProgram[] = "/usr/bin/zenity";
 // all. With its Escape code moved elsewhere, closing gives this code and 1 means "never shown".
 constexpr int kDialogClosed = 3;
 
-// This process's environment for the dialog, with its exit codes set as we read them.
+// This process's environment for the dialog, with its exit codes set as we read them and, where
+// the user's locale is not UTF-8, a UTF-8 locale that takes the UTF-8 text.
 std::vector<std::string> DialogEnvironment() {
+    const std::string locale = Utf8LocaleFor(EnvironmentLocaleName());
     std::vector<std::string> variables;
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string_view e = *entry;
-        if (e.rfind("ZENITY_OK=", 0) != 0 && e.rfind("ZENITY_ESC=", 0) != 0)
+        if (e.rfind("ZENITY_OK=", 0) != 0 && e.rfind("ZENITY_ESC=", 0) != 0 &&
+            (locale.empty() || e.rfind("LC_ALL=", 0) != 0))
             variables.emplace_back(e);
     }
     variables.emplace_back("ZENITY_OK=0");
     variables.push_back("ZENITY_ESC=" + std::to_string(kDialogClosed));
+    if (!locale.empty())
+        variables.push_back("LC_ALL=" + locale);
     return variables;
 }
 
@@ -113,9 +120,14 @@ std::string Marked(const char* text) {
     return out;
 }
 
+// Only a process in the terminal's foreground process group may use it: one started in the
+// background (`TaxLink &`, a script's background job) would be stopped by the job control the
+// moment it read from it, for good, since no one knows it waits.
 bool ShowOnTerminal(const char* text) {
     const UniqueFd tty(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!tty)
+        return false;
+    if (tcgetpgrp(tty.Get()) != getpgrp())
         return false;
     WriteAll(tty.Get(), Marked(text) + "[Enter]\n");
     char c = 0;

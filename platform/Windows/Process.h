@@ -5,8 +5,8 @@
 
 namespace taxlink::native {
 
-// GetCommandLineA: intact even where the C runtime's start-up code misreads a first argument
-// that begins with a double-byte character.
+// GetCommandLineW (and GetCommandLineA): intact even where the C runtime's start-up code
+// misreads a first argument that begins with a double-byte character.
 ProcessApi& Process();
 
 } // namespace taxlink::native

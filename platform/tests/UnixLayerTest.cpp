@@ -5,6 +5,7 @@
 #include "platform/Native.h"
 #include "platform/Unix/Activation.h"
 #include "platform/Unix/CodeSet.h"
+#include "platform/Unix/DialogLocale.h"
 #include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/Owners.h"
 #include "platform/Unix/TextConversion.h"
@@ -80,6 +81,35 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"ShiftJisNotInstalled", "ja_JP.SJIS", "CP932"},
                       LocaleCase{"Utf8", "C.UTF-8", "UTF-8"},
                       LocaleCase{"Latin1", "de_DE.ISO-8859-1", "ISO-8859-1"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct DialogLocaleCase {
+    const char* name;
+    const char* userLocale;
+    const char* dialogLocale; // empty: the user's environment serves as it is
+};
+
+class DialogLocales : public ::testing::TestWithParam<DialogLocaleCase> {};
+
+// The dialog gets UTF-8 text, so it needs a UTF-8 locale: the user's own language where that
+// is installed in UTF-8 (the build machine has ja_JP.UTF-8), else C.UTF-8.
+TEST_P(DialogLocales, AreUtf8AndKeepTheLanguage) {
+    EXPECT_EQ(Utf8LocaleFor(GetParam().userLocale), GetParam().dialogLocale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogLocales,
+    ::testing::Values(DialogLocaleCase{"Utf8", "C.UTF-8", ""},
+                      DialogLocaleCase{"JapaneseUtf8", "ja_JP.UTF-8", ""},
+                      DialogLocaleCase{"JapaneseUtf8Spelt", "ja_JP.utf8", ""},
+                      DialogLocaleCase{"Unset", "", "C.UTF-8"},
+                      DialogLocaleCase{"C", "C", "C.UTF-8"},
+                      DialogLocaleCase{"Posix", "POSIX", "C.UTF-8"},
+                      DialogLocaleCase{"EucJp", "ja_JP.EUC-JP", "ja_JP.UTF-8"},
+                      DialogLocaleCase{"ShiftJis", "ja_JP.SJIS", "ja_JP.UTF-8"},
+                      DialogLocaleCase{"WithModifier", "ja_JP.eucJP@x", "ja_JP.UTF-8"},
+                      DialogLocaleCase{"NoCodeSet", "ja_JP", "ja_JP.UTF-8"},
+                      DialogLocaleCase{"LanguageNotInstalled", "xx_YY.ISO-8859-1", "C.UTF-8"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Cp932Conversion, KeepsTheBackslashAndTheTrailByte5C) {

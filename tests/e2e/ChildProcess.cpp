@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -84,7 +85,10 @@ std::filesystem::path FromAnsi(const std::string& text) {
 }
 
 std::string AnsiToUtf8(const std::string& text) {
-    const std::wstring wide = FromAnsi(text).wstring();
+    return Utf8(FromAnsi(text).wstring());
+}
+
+std::string Utf8(const std::wstring& wide) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size), '\0');
@@ -93,19 +97,17 @@ std::string AnsiToUtf8(const std::string& text) {
     return utf8;
 }
 
+std::wstring ThisProgramFolderWide() {
+    wchar_t path[32768] = {};
+    GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L"\\/"));
+}
+
+// The ANSI start is the wide one with the text converted as CreateProcessA would convert it.
 ChildResult RunWithCommandLine(const std::string& program, const std::string& commandLine,
                                const Environment& environment) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    std::string line = commandLine;
-    BOOL started = FALSE;
-    {
-        const ScopedEnvironment scoped(environment);
-        started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 nullptr, &startup, &info);
-    }
-    return started ? Finish(info) : ChildResult{};
+    return RunWide(FromAnsi(program).wstring(), FromAnsi(commandLine).wstring(), environment);
 }
 
 ChildResult RunWide(const std::wstring& program, const std::wstring& commandLine,

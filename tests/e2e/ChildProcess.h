@@ -32,6 +32,9 @@ ChildResult RunWide(const std::wstring& program, const std::wstring& commandLine
 // it, and as UTF-8: the checkout may sit in a folder whose name is not ASCII.
 std::filesystem::path FromAnsi(const std::string& text);
 std::string AnsiToUtf8(const std::string& text);
+std::string Utf8(const std::wstring& text);
+// The folder of the running test program, read through the wide API.
+std::wstring ThisProgramFolderWide();
 #else
 // Starts `arguments[0]` with those arguments, with no terminal and no graphical session, with
 // `environment` added.

@@ -10,7 +10,9 @@
 #include <random>
 #include <sstream>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -140,6 +142,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExitCodes,
                                            ExitCase{"MinusOne", "-1", 0xFFFFFFFF},
                                            ExitCase{"EFail", "0x80004005", 0x80004005},
                                            ExitCase{"Above255", "256", 256}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Text that code page 932 cannot carry: its best-fit mapping would give "Cafe", "a\b", a hyphen
+// (so that "\u00AD-exit-code=7" became the option --exit-code=7), and question marks.
+struct TypedCase {
+    const char* name;
+    std::wstring text;
+};
+
+class TypedText : public LauncherEndToEnd, public ::testing::WithParamInterface<TypedCase> {
+  protected:
+    // Started through the wide API, as Explorer or a shell starts a program, with the text as
+    // the one argument; the engine must get the line exactly and ignore the look-alike option.
+    void ExpectArrivesAsTyped(const fs::path& program) {
+        const std::wstring line = L"\"" + program.wstring() + L"\" " + GetParam().text;
+        const ChildResult result = RunWide(program.wstring(), line, WithRecord());
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(ReadRecord()["commandLine"], Utf8(line));
+    }
+};
+
+TEST_P(TypedText, InAnArgumentArrivesAsTyped) {
+    ExpectArrivesAsTyped(fs::path(ThisProgramFolderWide()) / kProgramName);
+}
+
+// The program and its libraries copied into a folder of that name.
+TEST_P(TypedText, InTheProgramsFolderArrivesAsTyped) {
+    const fs::path copy = folder_ / GetParam().text;
+    fs::create_directories(copy);
+    for (const auto& entry : fs::directory_iterator(ThisProgramFolderWide()))
+        if (entry.path().extension() == ".dll" || entry.path().filename() == kProgramName)
+            fs::copy_file(entry.path(), copy / entry.path().filename());
+    ExpectArrivesAsTyped(copy / kProgramName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedText,
+                         ::testing::Values(TypedCase{"Accent", L"Caf\u00E9"},
+                                           TypedCase{"YenSign", L"a\u00A5b"},
+                                           TypedCase{"SoftHyphenOption", L"\u00AD-exit-code=7"},
+                                           TypedCase{"Hangul", L"\uD55C\uAD6D"},
+                                           TypedCase{"Emoji", L"\U0001F600"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LauncherEndToEnd, WithoutTheEngineLibraryTheProgramEndsWithMinusOne) {

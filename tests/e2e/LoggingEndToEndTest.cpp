@@ -128,9 +128,11 @@ class LoggingEndToEnd : public ::testing::Test {
             else
                 env.push_back(entry);
         }
+        // `extra` holds arguments behind a blank each, as the Windows line takes them.
         std::vector<std::string> arguments{programFolder + "/" + module, mark};
-        if (!extra.empty())
-            arguments.push_back(extra.substr(1));
+        std::istringstream words(extra);
+        for (std::string word; words >> word;)
+            arguments.push_back(word);
         return RunWithArguments(arguments, env);
 #endif
     }
@@ -211,6 +213,94 @@ TEST_F(LoggingEndToEnd, WritesTheModulesConfigurationAndTheEnginesRecordLandsInT
     const std::string log = ReadFile(LogFile(module_));
     EXPECT_TRUE(std::regex_search(log, RecordOf("--mark=first"))) << log;
 }
+
+struct EndCase {
+    const char* name;
+    const char* switches;
+    std::int64_t exitCode;  // all 32 bits; Linux keeps the low 8
+    const char* lastRecord; // the engine's record just before it ended, or none
+};
+
+class ProcessEnd : public LoggingEndToEnd, public ::testing::WithParamInterface<EndCase> {};
+
+// An engine that leaves a thread logging, ends the process itself or throws out of Run: every
+// start still ends (the old end hung in log4cxx's teardown in most runs), with the engine's
+// code, and the records it wrote before are in the log. Three starts each, as a hang came in
+// most starts but not all.
+TEST_P(ProcessEnd, EndsWithTheEnginesCodeAndKeepsItsRecords) {
+#ifdef _WIN32
+    const std::int64_t expected = GetParam().exitCode;
+#else
+    const std::int64_t expected = GetParam().exitCode & 0xFF;
+#endif
+    for (int start = 0; start < 3; ++start) {
+        const std::string mark = "--mark=end" + std::to_string(start);
+        const ChildResult result = Start(mark, GetParam().switches);
+        ASSERT_TRUE(result.finished) << "start " << start << " did not end";
+        EXPECT_EQ(result.exitCode, expected) << "start " << start;
+        const std::string log = ReadFile(LogFile(module_));
+        EXPECT_TRUE(std::regex_search(log, RecordOf(mark + GetParam().switches))) << log;
+        if (GetParam().lastRecord)
+            EXPECT_NE(log.find(GetParam().lastRecord), std::string::npos) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessEnd,
+    ::testing::Values(
+        EndCase{"ThreadLoggingWhenRunReturns", " --log-thread --exit-code=5", 5,
+                "LogReturn - Run: returning 5"},
+        EndCase{"ThreadLoggingAtExitProcess", " --log-thread --exit-process=6", 6,
+                "LogReturn - Run: returning 6"},
+        EndCase{"ThreadLoggingAtExit", " --log-thread --exit=8", 8, "LogReturn - Run: returning 8"},
+        EndCase{"ExitProcess", " --exit-process=9", 9, "LogReturn - Run: returning 9"},
+        EndCase{"ThreadLoggingAtExitProcessFromAnotherThread",
+                " --log-thread --exit-process-on-thread=7", 7, "LogReturn - Run: returning 7"},
+        EndCase{"ExceptionOutOfRun", " --throw", 0x80010105, nullptr},
+        EndCase{"ExceptionWithThreadLogging", " --log-thread --throw", 0x80010105, "tick 0"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// An override whose appender keeps records in a buffer: what it holds when the process ends
+// must be written out, while the engine's thread still logs or as it calls exit.
+TEST_P(ProcessEnd, WritesOutABufferingAppender) {
+#ifdef _WIN32
+    if (std::string(GetParam().switches).find("--exit-process") != std::string::npos)
+        GTEST_SKIP() << "ExitProcess stops the threads first: a buffer is lost there";
+#endif
+    const fs::path target = folder_ / "buffered.log";
+    std::string escaped;
+    for (char c : target.string())
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    fs::create_directories(LogRoot());
+    std::ofstream(LogRoot() / "TDefault.ini", std::ios::binary)
+        << "log4j.rootLogger = Info, o\r\n"
+           "log4j.appender.o = org.apache.log4j.FileAppender\r\n"
+           "log4j.appender.o.File = "
+        << escaped
+        << "\r\n"
+           "log4j.appender.o.ImmediateFlush = false\r\n"
+           "log4j.appender.o.BufferedIO = true\r\n"
+           "log4j.appender.o.BufferSize = 65536\r\n"
+           "log4j.appender.o.layout = org.apache.log4j.PatternLayout\r\n"
+           "log4j.appender.o.layout.ConversionPattern = %M - %m%n\r\n";
+    const ChildResult result = Start("--mark=buffered", GetParam().switches);
+    ASSERT_TRUE(result.finished);
+    const std::string log = ReadFile(target);
+    EXPECT_NE(log.find("LogRun - Run: commandLine="), std::string::npos) << log.substr(0, 500);
+    if (GetParam().lastRecord)
+        EXPECT_NE(log.find(GetParam().lastRecord), std::string::npos) << log.substr(0, 500);
+}
+
+#ifndef _WIN32
+// Without a terminal or a display the notice of the broken-off engine goes to stderr.
+TEST_F(LoggingEndToEnd, AnExceptionOutOfRunGivesItsNotice) {
+    const ChildResult result = Start("--mark=thrown", " --throw");
+    ASSERT_TRUE(result.finished);
+    EXPECT_NE(result.errorOutput.find("AppRunの実行中にエラーが発生しました。"), std::string::npos)
+        << result.errorOutput;
+    EXPECT_EQ(result.errorOutput.find("terminate called"), std::string::npos);
+}
+#endif
 
 TEST_F(LoggingEndToEnd, AnUnwritableLogRootLeavesTheEngineToRunAndItsExitCodeStands) {
     fs::create_directories(documents_);

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The Linux fatal notice on a virtual display: starts the program without its engine, waits for
 # the desktop's error dialog, takes a screenshot, presses OK, and checks that the program then
-# ends with -1 (255), and only then.
-#   desktop-notice-under-xvfb.sh BIN_DIR SCREENSHOT
+# ends with -1 (255), and only then. LOCALE is the program's locale environment, one
+# VARIABLE=VALUE or "none" for no locale variable at all (default LC_ALL=C.UTF-8): the dialog
+# must show in every one, also where the locale's code set cannot hold the Japanese text.
+#   desktop-notice-under-xvfb.sh BIN_DIR SCREENSHOT [LOCALE]
 set -euo pipefail
-bin=$1 screenshot=$2
+bin=$1 screenshot=$2 locale=${3:-LC_ALL=C.UTF-8}
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
 fi
@@ -12,7 +14,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$bin/TaxLink" "$work/" # alone: no engine library beside it
-export HOME=$work XDG_CONFIG_HOME=$work/.config LC_ALL=C.UTF-8
+export HOME=$work XDG_CONFIG_HOME=$work/.config
+unset LANG LANGUAGE $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p')
+[ "$locale" = none ] || export "${locale?}"
 
 setsid "$work/TaxLink" </dev/null >"$work/out.txt" 2>&1 &
 launcher=$!

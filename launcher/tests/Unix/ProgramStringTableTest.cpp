@@ -12,7 +12,7 @@
 namespace taxlink {
 namespace {
 
-TEST(ProgramStringTable, Holds10010InTheNeutralLookup) {
+TEST(ProgramStringTable, Holds10010And10020InTheNeutralLookup) {
     testing::EventLog log;
     testing::FakeProcess process("");
     testing::RecordingNotice notice(log);
@@ -22,6 +22,8 @@ TEST(ProgramStringTable, Holds10010InTheNeutralLookup) {
     ASSERT_TRUE(LoadStringResource(services, 10010, text));
     EXPECT_EQ(text, MbString(testing::kMessage10010));
     EXPECT_FALSE(LoadStringResource(services, 10011, text));
+    ASSERT_TRUE(LoadStringResource(services, 10020, text));
+    EXPECT_EQ(text, MbString(testing::kMessage10020));
 }
 
 } // namespace
