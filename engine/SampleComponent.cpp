@@ -1,7 +1,7 @@
 #include "engine/SampleComponent.h"
 
-#include "engine/InProcessServer.h"
 #include "base/HResult.h"
+#include "engine/InProcessServer.h"
 
 namespace taxlink::engine {
 namespace {

@@ -1,7 +1,7 @@
 #include "logging/LogConfigurator.h"
 
-#include "logging/SharedRollingFileAppender.h"
 #include "base/WideText.h"
+#include "logging/SharedRollingFileAppender.h"
 
 #include <log4cxx/appender.h>
 #include <log4cxx/file.h>

@@ -3,8 +3,8 @@
 // subsystem is written against. Each platform supplies one; tests put fakes in its place.
 #pragma once
 
-#include "platform/CodePage.h"
 #include "base/HResult.h"
+#include "platform/CodePage.h"
 
 #include <cstddef>
 #include <cstdint>

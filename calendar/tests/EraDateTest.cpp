@@ -1,8 +1,8 @@
 #include "calendar/EraDate.h"
 #include "calendar/EraTable.h"
 
-#include "calendar/DateDigits.h"
 #include "base/LeadByteTable.h"
+#include "calendar/DateDigits.h"
 
 #include <gtest/gtest.h>
 
