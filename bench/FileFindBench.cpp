@@ -4,6 +4,8 @@
 // entries are walked, after the first Advance. Prints the finder's ratios to the readdir loops
 // that find the same names at the end.
 #include "filesystem/FileFind.h"
+#include "platform/Native.h"
+#include "platform/Unix/Owners.h"
 
 #include "RatioReporter.h"
 
@@ -38,10 +40,10 @@ class Folder {
         for (int i = 0; i < kFileCount; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "/f%06d.dat", i);
-            const int fd = open((path_ + name).c_str(), O_CREAT | O_WRONLY, 0644);
-            if (fd < 0)
+            const taxlink::posix::UniqueFd fd(
+                open((path_ + name).c_str(), O_CREAT | O_WRONLY, 0644));
+            if (!fd)
                 std::abort();
-            close(fd);
         }
     }
     ~Folder() {
@@ -61,7 +63,7 @@ const Folder& TheFolder() {
 
 void FinderLoop(benchmark::State& state, const char* last) {
     const std::string pattern = TheFolder().Path() + "/" + last;
-    taxlink::IFileFind finder;
+    taxlink::IFileFind finder(taxlink::native::FileSystem());
     long entries = 0, allocated = 0;
     for (auto _ : state) {
         if (!finder.StartSearch(pattern.c_str()))
@@ -97,7 +99,8 @@ void BM_FinderWildcard(benchmark::State& state) {
 template <bool withStatus> void RawLoop(benchmark::State& state) {
     long entries = 0;
     for (auto _ : state) {
-        DIR* dir = opendir(TheFolder().Path().c_str());
+        const taxlink::posix::UniqueDir owner(opendir(TheFolder().Path().c_str()));
+        DIR* const dir = owner.Get();
         std::size_t bytes = 0;
         while (const dirent* entry = readdir(dir)) {
             bytes += std::char_traits<char>::length(entry->d_name);
@@ -109,7 +112,6 @@ template <bool withStatus> void RawLoop(benchmark::State& state) {
             }
             ++entries;
         }
-        closedir(dir);
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["time_per_entry"] = benchmark::Counter(
@@ -128,7 +130,8 @@ void BM_RawReaddirWithStatus(benchmark::State& state) {
 void BM_RawReaddirWildcard(benchmark::State& state) {
     long entries = 0;
     for (auto _ : state) {
-        DIR* dir = opendir(TheFolder().Path().c_str());
+        const taxlink::posix::UniqueDir owner(opendir(TheFolder().Path().c_str()));
+        DIR* const dir = owner.Get();
         std::size_t bytes = 0;
         while (const dirent* entry = readdir(dir)) {
             if (fnmatch(kWildcard, entry->d_name, 0) != 0)
@@ -136,7 +139,6 @@ void BM_RawReaddirWildcard(benchmark::State& state) {
             bytes += std::char_traits<char>::length(entry->d_name);
             ++entries;
         }
-        closedir(dir);
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["time_per_entry"] = benchmark::Counter(

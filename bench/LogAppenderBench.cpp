@@ -5,6 +5,7 @@
 #include "logging/LogBootstrap.h"
 #include "logging/LogConfigurator.h"
 #include "logging/LogProperties.h"
+#include "platform/Native.h"
 
 #include <log4cxx/helpers/properties.h>
 #include <log4cxx/helpers/transcoder.h>
@@ -21,6 +22,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include "platform/Unix/Owners.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -38,7 +41,7 @@ double Rate(const fs::path& folder, Appender appender, long records) {
     const std::vector<LogProperty> properties = AsLog4cxxProperties(
         LogPropertiesFor(MbString(file.c_str())), std::u16string(file.begin(), file.end()));
     if (appender == Appender::Shared) {
-        Log4cxxConfigurator().ConfigureFromProperties(properties);
+        Log4cxxConfigurator(native::SharedLogFile()).ConfigureFromProperties(properties);
     } else { // log4cxx's own class, the shared one never registered in this process
         log4cxx::helpers::Properties set;
         for (const LogProperty& property : properties) {
@@ -69,6 +72,8 @@ double RateInChild(const fs::path& folder, Appender appender, long records) {
     int pipe_[2];
     if (pipe(pipe_) != 0)
         return 0;
+    const posix::UniqueFd reading(pipe_[0]);
+    const posix::UniqueFd writing(pipe_[1]);
     const pid_t child = fork();
     if (child == 0) {
         const double rate = Rate(folder, appender, records);
@@ -78,8 +83,6 @@ double RateInChild(const fs::path& folder, Appender appender, long records) {
     double rate = 0;
     if (read(pipe_[0], &rate, sizeof rate) != sizeof rate)
         rate = 0;
-    close(pipe_[0]);
-    close(pipe_[1]);
     waitpid(child, nullptr, 0);
     return rate;
 }

@@ -5,6 +5,8 @@
 #include "launcher/Launcher.h"
 #include "platform/CommandLine.h"
 #include "platform/Native.h"
+#include "platform/Unix/ProgramResources.h"
+#include "resources/EmbeddedResources.h"
 
 #include <log4cxx/file.h>
 #include <log4cxx/propertyconfigurator.h>
@@ -21,8 +23,10 @@ int main(int argc, char** argv) {
     log4cxx::PropertyConfigurator::configure(log4cxx::File(argv[1]));
     taxlink::FormedCommandLine process(
         taxlink::FormCommandLine(argc, argv, taxlink::AnsiLeadBytes()));
-    const taxlink::LauncherServices services{process, taxlink::native::Com(),
-                                             taxlink::native::Text(), taxlink::native::Resources(),
+    taxlink::posix::PosixCom com(taxlink::ApplicationManifest());
+    taxlink::posix::EmbeddedStringTable resources(taxlink::EmbeddedStrings(),
+                                                  taxlink::kEmbeddedStringLanguage);
+    const taxlink::LauncherServices services{process, com, taxlink::native::Text(), resources,
                                              taxlink::native::Notice()};
     return taxlink::RunLauncher(services, taxlink::kShowDefault);
 }

@@ -3,8 +3,10 @@
 // constexpr, so the module constants are fixed at compile time and need no start-up code.
 #pragma once
 
-#include "calendar/CivilFromDays.h"
+#include "base/CivilFromDays.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace taxlink {
@@ -23,13 +25,31 @@ constexpr bool IsLeapYear(std::uint32_t year) noexcept {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
+namespace date_detail {
+
+// The month lengths of a common year, the one table of them; a leap year's February has 29.
+inline constexpr std::array<std::int32_t, 12> kMonthDays = {31, 28, 31, 30, 31, 30,
+                                                            31, 31, 30, 31, 30, 31};
+
+constexpr std::array<std::int32_t, 12> DaysBeforeEachMonth() noexcept {
+    std::array<std::int32_t, 12> before{};
+    for (std::size_t m = 1; m < before.size(); ++m)
+        before[m] = before[m - 1] + kMonthDays[m - 1];
+    return before;
+}
+
+// Days in a common year before each month: 0, 31, 59, ...
+inline constexpr std::array<std::int32_t, 12> kDaysBefore = DaysBeforeEachMonth();
+
+} // namespace date_detail
+
 // Days in the months before `month` (1 to 12) of `year`; 0 for a month outside that range.
 constexpr std::int32_t DaysBeforeMonth(std::int32_t year, std::int32_t month) noexcept {
-    constexpr std::int32_t kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     if (month < 1 || month > 12)
         return 0;
     const bool leap = IsLeapYear(static_cast<std::uint32_t>(year));
-    return kBefore[month - 1] + (leap && month > 2 ? 1 : 0);
+    return date_detail::kDaysBefore[static_cast<std::size_t>(month - 1)] +
+           (leap && month > 2 ? 1 : 0);
 }
 
 // Day number of January 1 of `year`. The leap-day divisions take year - 1 as unsigned, and the
@@ -45,8 +65,7 @@ namespace date_detail {
 
 // Length of a month from 1 to 12, February by the year.
 constexpr std::int32_t DaysInMonth(std::int32_t year, std::int32_t month) noexcept {
-    constexpr std::int32_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return kMonthDays[month - 1] +
+    return kMonthDays[static_cast<std::size_t>(month - 1)] +
            (month == 2 && IsLeapYear(static_cast<std::uint32_t>(year)) ? 1 : 0);
 }
 
@@ -64,7 +83,10 @@ constexpr civil::Date CivilOfSerial(std::int32_t serial) noexcept {
 
 // The year by whole 400-, 100-, 4- and 1-year cycles of the days since 0001-01-01, all in
 // unsigned 32-bit arithmetic, so that every day number has a defined year (a negative one wraps
-// to a day count far in the future).
+// to a day count far in the future). It is no second calendar conversion: within the days that
+// civil::FromMarchDays takes the two agree, and beyond them the year is what this wrapping
+// arithmetic makes of it (from day number -641732 down, not the Gregorian year of the count),
+// which is the year that YearOfSerial promises there.
 constexpr std::int32_t YearOfSerialByCycles(std::int32_t serial) noexcept {
     const std::uint32_t n = static_cast<std::uint32_t>(serial) + 641731u;
     const std::uint32_t c400 = n / 146097u;
@@ -96,13 +118,15 @@ constexpr std::int32_t YearOfSerial(std::int32_t serial) noexcept {
 // December, as a walk over the twelve month lengths would.
 constexpr std::int32_t MonthOfSerial(std::int32_t serial, std::int32_t year) noexcept {
     const std::int64_t d = std::int64_t{serial} - YearStartSerial(year);
-    const std::int64_t february = IsLeapYear(static_cast<std::uint32_t>(year)) ? 29 : 28;
-    if (d < 31)
+    const std::int64_t january = date_detail::DaysInMonth(year, 1);
+    const std::int64_t february = date_detail::DaysInMonth(year, 2);
+    if (d < january)
         return 1;
-    if (d < 31 + february)
+    if (d < january + february)
         return 2;
-    const std::int64_t sinceMarch = d - 31 - february;
-    if (sinceMarch >= 306)
+    const std::int64_t sinceMarch = d - january - february;
+    // March to December: 306 days in every year.
+    if (sinceMarch >= 365 - date_detail::kDaysBefore[2])
         return 12;
     return static_cast<std::int32_t>((5 * sinceMarch + 2) / 153 + 3);
 }

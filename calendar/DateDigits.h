@@ -16,7 +16,8 @@ inline constexpr std::uint32_t kDigitsDay = 0x40;   // 2 digits
 inline constexpr std::uint32_t kDigitsEra = 0x80;
 
 // The Latin letter written for an era index, or -1. Only the eras from 明治 on have one, so the
-// era form is empty for earlier dates.
+// era form is empty for earlier dates. Era 15 (慶応) has none here although its initial in
+// kEraInitials (EraTable.h) is "K": the two differ there on purpose.
 constexpr std::int32_t EraLetter(std::int32_t era) noexcept {
     switch (era) {
     case 16:

@@ -1,7 +1,6 @@
 // The Japanese era table: 21 eras from 宝暦 (index 0) to 令和 (index 20), in order of time.
 // All of it is constant data evaluated at compile time, so it exists before any start-up code
-// runs and needs nothing built or released. The start dates are declared after kDate20191001
-// (Date.h) and the names after the start dates, the order they are defined in.
+// runs and needs nothing built or released.
 #pragma once
 
 #include "calendar/Date.h"
@@ -48,7 +47,9 @@ inline constexpr std::array<std::string_view, kEraCount> kEraName = {
     "\x97\xDF\x98\x61", // 令和
 };
 
-// One Latin initial per era index, "?" for an era without one.
+// One Latin initial per era index, "?" for an era without one. Era 15 (慶応) has the initial
+// "K" here but no letter in the digit formatter's era form (EraLetter in DateDigits.h), whose
+// letters start with 明治: the two differ there on purpose, and each is kept as it is.
 inline constexpr std::string_view kEraInitials = "???????????????KMTSHR";
 
 } // namespace taxlink

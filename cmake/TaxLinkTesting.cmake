@@ -13,7 +13,7 @@ if(CMAKE_CROSSCOMPILING)
     set(TAXLINK_WINEPREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
     set(TAXLINK_WINEHOME ${CMAKE_BINARY_DIR}/wine/home)
     # The loader of the program's bitness, never the `wine` wrapper (see wine-run.sh.in).
-    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    if(TAXLINK_WINDOWS_ARCHITECTURE STREQUAL "amd64")
         set(TAXLINK_WINE_LOADER /usr/lib/wine/wine64)
     else()
         set(TAXLINK_WINE_LOADER /usr/lib/wine/wine)

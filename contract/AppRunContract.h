@@ -2,7 +2,7 @@
 // one method: the header an engine's authors build against.
 #pragma once
 
-#include "platform/Com.h"
+#include "base/ComLayout.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "engine/AppRunEngine.h"
 
+#include "base/WideText.h"
 #include "contract/AppRunContract.h"
 #include "engine/InProcessServer.h"
 #include "platform/CommandLine.h"
-#include "platform/WideText.h"
 
 #include <log4cxx/logger.h>
 

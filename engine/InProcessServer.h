@@ -3,8 +3,8 @@
 // is the library's, so it counts no references.
 #pragma once
 
-#include "platform/Com.h"
-#include "platform/HResult.h"
+#include "base/ComLayout.h"
+#include "base/HResult.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/SampleComponent.h"
 
+#include "base/HResult.h"
 #include "engine/InProcessServer.h"
-#include "platform/HResult.h"
 
 namespace taxlink::engine {
 namespace {

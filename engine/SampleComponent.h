@@ -3,7 +3,7 @@
 // through the program's manifest.
 #pragma once
 
-#include "platform/Com.h"
+#include "base/ComLayout.h"
 
 namespace taxlink::engine {
 

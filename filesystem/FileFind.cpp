@@ -1,4 +1,5 @@
 #include "filesystem/FileFind.h"
+#include "filesystem/Separators.h"
 
 #include "filesystem/MbText.h"
 #include "filesystem/SplitPath.h"
@@ -14,9 +15,7 @@ constexpr char kEveryName[] = "*.*";
 constexpr std::uint16_t kFirstYear = 1900;
 
 bool EndsWithSeparator(std::string_view text, const FileSystemApi& fileSystem) {
-    const LeadByteTable& leadBytes = fileSystem.LeadBytes();
-    return EndsWithChar(text, '/', leadBytes) ||
-           (fileSystem.Style() == PathStyle::Windows && EndsWithChar(text, '\\', leadBytes));
+    return EndsWithSeparator(text, fileSystem.Style(), fileSystem.LeadBytes());
 }
 
 } // namespace
@@ -41,7 +40,7 @@ TimeValue FileTimeToTimeValue(const FileTime& time, FileSystemApi& fileSystem) {
 }
 
 IFileFind::IFileFind(FileSystemApi& fs)
-    : separator(fs.Style() == PathStyle::Windows ? '\\' : '/'), fileSystem(fs) {}
+    : separator(PreferredSeparator(fs.Style())), fileSystem(fs) {}
 
 IFileFind::~IFileFind() {
     CloseSearch();
@@ -154,10 +153,7 @@ bool IFileFind::StartSearch(const char* pattern) {
     // The root is the full path without its separator and last component. A POSIX root keeps
     // its one slash: cutting it would leave no folder at all.
     const std::string_view fullView(full, strnlen(full, kMaxPathBytes - 1));
-    const LeadByteTable& leadBytes = fileSystem.LeadBytes();
-    std::int32_t cut = FindLastChar(fullView, '/', leadBytes);
-    if (fileSystem.Style() == PathStyle::Windows)
-        cut = std::max(cut, FindLastChar(fullView, '\\', leadBytes));
+    std::int32_t cut = FindLastSeparator(fullView, fileSystem.Style(), fileSystem.LeadBytes());
     if (cut == 0 && fileSystem.Style() == PathStyle::Posix)
         cut = 1;
     root.Assign(cut >= 0 ? fullView.substr(0, static_cast<std::size_t>(cut)) : fullView);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "platform/FileSystem.h"
-#include "platform/Native.h"
 #include "text/MbString.h"
 
 #include <cstdint>
@@ -22,11 +21,12 @@ TimeValue FileTimeToTimeValue(const FileTime& time, FileSystemApi& fileSystem);
 
 class IFileFind {
   public:
-    explicit IFileFind(FileSystemApi& fileSystem = native::FileSystem());
+    explicit IFileFind(FileSystemApi& fileSystem);
     IFileFind(const IFileFind&) = delete;
     IFileFind& operator=(const IFileFind&) = delete;
 
-    // The virtual operations keep this order: derived finders rely on the slots.
+    // Virtual so that a test can derive a finder and put its own in one operation's place;
+    // nothing else derives from it.
     virtual ~IFileFind();
     virtual MbString EntryName();
     // The root, a separator unless the root is empty or ends in one, and the entry's name.

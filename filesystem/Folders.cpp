@@ -1,4 +1,5 @@
 #include "filesystem/Folders.h"
+#include "filesystem/Separators.h"
 
 #include "filesystem/FileFind.h"
 #include "filesystem/MbText.h"
@@ -7,9 +8,6 @@
 namespace taxlink {
 
 namespace {
-
-constexpr char kSpecialFolderLibrary[] = "shfolder.dll";
-constexpr char kFolderPathFunction[] = "SHGetFolderPathA";
 
 bool FolderPathAttempt(FileSystemApi& fileSystem, FunctionHandle function, std::int32_t folder,
                        std::uint32_t type, char* buffer) {
@@ -20,14 +18,9 @@ bool FolderPathAttempt(FileSystemApi& fileSystem, FunctionHandle function, std::
 // The text without one trailing separator of the style (a trail byte never counts as one).
 MbString WithoutTrailingSeparator(const MbString& text, const FileSystemApi& fileSystem) {
     const LeadByteTable& leadBytes = fileSystem.LeadBytes();
-    for (const char separator : {'\\', '/'}) {
-        if (separator == '\\' && fileSystem.Style() != PathStyle::Windows)
-            continue;
-        const std::int32_t last = FindLastChar(text.View(), separator, leadBytes);
-        if (last >= 0 && last == static_cast<std::int32_t>(text.Length()) - 1)
-            return SafeLeft(text.View(), last, leadBytes);
-    }
-    return text;
+    if (!EndsWithSeparator(text.View(), fileSystem.Style(), leadBytes))
+        return text;
+    return SafeLeft(text.View(), static_cast<std::int32_t>(text.Length()) - 1, leadBytes);
 }
 
 // The parent without its trailing separators; the folder part keeps its first byte, so a root

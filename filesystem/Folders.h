@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/FileSystem.h"
-#include "platform/Native.h"
 
 #include <cstdint>
 
@@ -14,22 +13,21 @@ namespace taxlink {
 // with the current folder taken off the library search path for the rest of the process. With
 // `retry`, a folder that is missing is asked for again at its default place and created. On
 // false the buffer holds an empty text.
-bool GetSpecialFolder(char* buffer, std::int32_t folderId, bool retry,
-                      FileSystemApi& fileSystem = native::FileSystem());
+bool GetSpecialFolder(char* buffer, std::int32_t folderId, bool retry, FileSystemApi& fileSystem);
 
 // The user's documents folder, created when it is missing.
-bool GetDocumentsFolder(char* buffer, FileSystemApi& fileSystem = native::FileSystem());
+bool GetDocumentsFolder(char* buffer, FileSystemApi& fileSystem);
 
 // Whether a file or folder matches `path` (wildcards allowed). On false the thread's error code
 // gives the platform's reason.
-bool PathExists(const char* path, FileSystemApi& fileSystem = native::FileSystem());
+bool PathExists(const char* path, FileSystemApi& fileSystem);
 
 // Creates one folder; true when this call created it.
-bool CreateFolder(const char* path, FileSystemApi& fileSystem = native::FileSystem());
+bool CreateFolder(const char* path, FileSystemApi& fileSystem);
 
 // Creates a folder together with its missing parents, from the top down; `path` may end in one
 // separator. True when the folder itself was created by this call, so false for a folder that
 // exists already. Parents created before a later failure remain.
-bool CreateFolderTree(const char* path, FileSystemApi& fileSystem = native::FileSystem());
+bool CreateFolderTree(const char* path, FileSystemApi& fileSystem);
 
 } // namespace taxlink

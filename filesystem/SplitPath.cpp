@@ -1,4 +1,5 @@
 #include "filesystem/SplitPath.h"
+#include "filesystem/Separators.h"
 
 #include "filesystem/MbText.h"
 
@@ -20,14 +21,6 @@ std::array<std::unique_ptr<char[]>, 8> AllocateBuffers() {
     return buffers;
 }
 
-// The last position after which the folder part ends, or -1.
-std::int32_t LastSeparator(std::string_view text, PathStyle style, const LeadByteTable& leadBytes) {
-    std::int32_t last = FindLastChar(text, '/', leadBytes);
-    if (style == PathStyle::Windows)
-        last = std::max(last, FindLastChar(text, '\\', leadBytes));
-    return last;
-}
-
 } // namespace
 
 bool SplitPathParts(std::string_view path, PathParts& parts, PathStyle style,
@@ -40,7 +33,7 @@ bool SplitPathParts(std::string_view path, PathParts& parts, PathStyle style,
         found.drive = rest.substr(0, 2);
         rest.remove_prefix(2);
     }
-    const std::int32_t separator = LastSeparator(rest, style, leadBytes);
+    const std::int32_t separator = FindLastSeparator(rest, style, leadBytes);
     if (separator >= 0) {
         found.dir = rest.substr(0, static_cast<std::size_t>(separator) + 1);
         rest.remove_prefix(found.dir.size());

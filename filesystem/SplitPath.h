@@ -1,7 +1,7 @@
 // Taking a path apart into drive, server, folder, name and extension.
 #pragma once
 
-#include "platform/CodePage.h"
+#include "base/LeadByteTable.h"
 #include "platform/FileSystem.h"
 
 #include <array>
@@ -28,9 +28,8 @@ struct PathParts {
 // Splits `path`: the drive ("X:" in Windows style), the folder part up to and including its last
 // separator, and the rest as name and extension at its last dot. False, with every part empty,
 // when the folder, name or extension would have more than `partLimit` bytes.
-bool SplitPathParts(std::string_view path, PathParts& parts, PathStyle style = kNativePathStyle,
-                    const LeadByteTable& leadBytes = AnsiLeadBytes(),
-                    std::size_t partLimit = kSplitPartLimit);
+bool SplitPathParts(std::string_view path, PathParts& parts, PathStyle style,
+                    const LeadByteTable& leadBytes, std::size_t partLimit = kSplitPartLimit);
 
 // The whole split as views into the text: the platform rule's parts, and in Windows style the
 // network form, where \\server\share\... has the drive \\server and the server name on its own.
@@ -44,9 +43,8 @@ struct PathSplit {
 
 // Splits `path` without cutting it or any part. False, with every part empty, when the folder,
 // name or extension would have more than `partLimit` bytes.
-bool SplitWholePath(std::string_view path, PathSplit& split, PathStyle style = kNativePathStyle,
-                    const LeadByteTable& leadBytes = AnsiLeadBytes(),
-                    std::size_t partLimit = kSplitPartLimit);
+bool SplitWholePath(std::string_view path, PathSplit& split, PathStyle style,
+                    const LeadByteTable& leadBytes, std::size_t partLimit = kSplitPartLimit);
 
 // A path split once, at construction, into read-only zero-terminated parts. In Windows style a
 // network path \\server\share\... has the drive \\server and the server name on its own.
@@ -54,8 +52,7 @@ class ISplitPath {
   public:
     // With no path (null) every part is empty. A path longer than 260 bytes is split as its
     // first 260; a part that does not fit its buffer leaves the whole split empty.
-    explicit ISplitPath(const char* text, PathStyle style = kNativePathStyle,
-                        const LeadByteTable& leadBytes = AnsiLeadBytes());
+    explicit ISplitPath(const char* text, PathStyle style, const LeadByteTable& leadBytes);
     virtual ~ISplitPath();
 
     ISplitPath(const ISplitPath&) = delete;

@@ -2,7 +2,7 @@
 // turns a broken property into a crash the fuzzer (or the corpus replay) reports.
 #pragma once
 
-#include "platform/CodePage.h"
+#include "base/LeadByteTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "logging/LogConfigurator.h"
 
+#include "base/WideText.h"
 #include "logging/SharedRollingFileAppender.h"
-#include "platform/WideText.h"
 
 #include <log4cxx/appender.h>
 #include <log4cxx/file.h>
@@ -109,61 +109,53 @@ void ConfigureAsObjects(const std::map<LogString, LogString>& properties) {
     }
 }
 
-class Log4cxx final : public LogConfigurator {
-  public:
-    void ConfigureFromFile(const std::u16string& name) override {
-        ClaimedRepository();
-        UseSharedRollingFileAppender();
-        const log4cxx::File file(ToWideString(name));
-        log4cxx::PropertyConfigurator::configure(file);
-    }
-
-    void ConfigureFromProperties(const std::vector<LogProperty>& properties) override {
-        bool expands = false;
-        std::map<LogString, LogString> decoded;
-        for (const LogProperty& property : properties) {
-            expands = expands || property.value.find(u"${") != std::u16string::npos;
-            decoded[Decoded(property.key)] = Decoded(property.value);
-        }
-        ClaimedRepository();
-        UseSharedRollingFileAppender();
-        if (expands) {
-            ConfigureAsObjects(decoded);
-            return;
-        }
-        log4cxx::helpers::Properties set;
-        for (const auto& [key, value] : decoded)
-            set.setProperty(key, value);
-        log4cxx::PropertyConfigurator::configure(set);
-    }
-
-    void ConfigureWithoutOutput() override {
-        ClaimedRepository()->getRootLogger()->setLevel(log4cxx::Level::getOff());
-    }
-
-    void EncodeUnsetAsUtf8() override {
-        const log4cxx::spi::LoggerRepositoryPtr repository = ClaimedRepository();
-        std::vector<log4cxx::LoggerPtr> loggers = repository->getCurrentLoggers();
-        loggers.push_back(repository->getRootLogger());
-        std::set<const void*> done;
-        log4cxx::helpers::Pool pool;
-        for (const log4cxx::LoggerPtr& logger : loggers)
-            for (const log4cxx::AppenderPtr& appender : logger->getAllAppenders()) {
-                const auto writer = log4cxx::cast<log4cxx::WriterAppender>(appender);
-                if (!writer || !writer->getEncoding().empty() || !done.insert(writer.get()).second)
-                    continue;
-                // Its writer was made with the old encoding; activating again makes a new one.
-                writer->setEncoding(LOG4CXX_STR("UTF-8"));
-                writer->activateOptions(pool);
-            }
-    }
-};
-
 } // namespace
 
-LogConfigurator& Log4cxxConfigurator() {
-    static Log4cxx configurator;
-    return configurator;
+void Log4cxxConfigurator::ConfigureFromFile(const std::u16string& name) {
+    ClaimedRepository();
+    UseSharedRollingFileAppender(sharedFiles_);
+    const log4cxx::File file(ToWideString(name));
+    log4cxx::PropertyConfigurator::configure(file);
+}
+
+void Log4cxxConfigurator::ConfigureFromProperties(const std::vector<LogProperty>& properties) {
+    bool expands = false;
+    std::map<LogString, LogString> decoded;
+    for (const LogProperty& property : properties) {
+        expands = expands || property.value.find(u"${") != std::u16string::npos;
+        decoded[Decoded(property.key)] = Decoded(property.value);
+    }
+    ClaimedRepository();
+    UseSharedRollingFileAppender(sharedFiles_);
+    if (expands) {
+        ConfigureAsObjects(decoded);
+        return;
+    }
+    log4cxx::helpers::Properties set;
+    for (const auto& [key, value] : decoded)
+        set.setProperty(key, value);
+    log4cxx::PropertyConfigurator::configure(set);
+}
+
+void Log4cxxConfigurator::ConfigureWithoutOutput() {
+    ClaimedRepository()->getRootLogger()->setLevel(log4cxx::Level::getOff());
+}
+
+void Log4cxxConfigurator::EncodeUnsetAsUtf8() {
+    const log4cxx::spi::LoggerRepositoryPtr repository = ClaimedRepository();
+    std::vector<log4cxx::LoggerPtr> loggers = repository->getCurrentLoggers();
+    loggers.push_back(repository->getRootLogger());
+    std::set<const void*> done;
+    log4cxx::helpers::Pool pool;
+    for (const log4cxx::LoggerPtr& logger : loggers)
+        for (const log4cxx::AppenderPtr& appender : logger->getAllAppenders()) {
+            const auto writer = log4cxx::cast<log4cxx::WriterAppender>(appender);
+            if (!writer || !writer->getEncoding().empty() || !done.insert(writer.get()).second)
+                continue;
+            // Its writer was made with the old encoding; activating again makes a new one.
+            writer->setEncoding(LOG4CXX_STR("UTF-8"));
+            writer->activateOptions(pool);
+        }
 }
 
 } // namespace taxlink

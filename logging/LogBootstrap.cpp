@@ -2,8 +2,8 @@
 
 #include "filesystem/FileFind.h"
 #include "filesystem/Folders.h"
+#include "filesystem/Separators.h"
 #include "filesystem/SplitPath.h"
-#include "platform/Native.h"
 #include "version/ProductVersion.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ namespace taxlink {
 
 namespace {
 
-constexpr char kSeparator = kNativePathStyle == PathStyle::Windows ? '\\' : '/';
+constexpr char kSeparator = PreferredSeparator(kNativePathStyle);
 
 MbString Joined(const MbString& folder, std::string_view name) {
     MbString path(folder);
@@ -56,11 +56,6 @@ Override FindOverride(const MbString& path, FileSystemApi& fileSystem) {
 }
 
 } // namespace
-
-LoggingServices NativeLoggingServices() {
-    return {native::LoggingPlatform(), native::LoggingFileSystem(), native::Text(),
-            Log4cxxConfigurator()};
-}
 
 std::vector<LogProperty> AsLog4cxxProperties(const LogPropertyTable& table,
                                              const std::u16string& logFile) {

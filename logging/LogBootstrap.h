@@ -1,6 +1,11 @@
 // The process's logging bootstrap, the entry's first step: the override file when the log
 // root holds one, else a properties file written for the running module; either is handed to
-// log4cxx once. No failure here changes the launcher's course or is shown.
+// log4cxx once. A failure of the platform (no documents folder, a file that cannot be written,
+// a tree that is another user's) is never shown and never stops the launcher: the start then
+// logs nowhere or as log4cxx manages. An allocation that fails is the exception: it raises
+// HResultError (E_OUTOFMEMORY) out of these functions, which neither they nor the launcher
+// catch, so the start ends there, before COM and the engine. The services are the entry's
+// (launcher/Unix/Main.cpp, launcher/Windows/WinMain.cpp).
 #pragma once
 
 #include "logging/LogConfigurator.h"
@@ -21,14 +26,12 @@ struct LoggingServices {
     LogConfigurator& configurator;
 };
 
-LoggingServices NativeLoggingServices();
-
 // Takes the module name from the running executable and configures for version 1.0.0.0.
-void SetupProcessLogging(const LoggingServices& services = NativeLoggingServices());
+void SetupProcessLogging(const LoggingServices& services);
 
 void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::int32_t version2,
                       std::int32_t version3, std::int32_t version4,
-                      const LoggingServices& services = NativeLoggingServices());
+                      const LoggingServices& services);
 
 // Writes the generated file for today under `logRoot` and gives its path, written or not; an
 // empty path when the module's folder or the file belongs to another user (nothing is written
@@ -37,8 +40,7 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
 // what was composed.
 MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
                             std::int32_t version1, std::int32_t version2, std::int32_t version3,
-                            std::int32_t version4,
-                            const LoggingServices& services = NativeLoggingServices(),
+                            std::int32_t version4, const LoggingServices& services,
                             LogPropertiesFile* composed = nullptr);
 
 // The properties that configure log4cxx as the generated file does, with the appender's file

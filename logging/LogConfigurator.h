@@ -1,6 +1,8 @@
 // The one contact with log4cxx: hand it the process's configuration, once.
 #pragma once
 
+#include "platform/SharedLogFile.h"
+
 #include <string>
 #include <vector>
 
@@ -28,7 +30,20 @@ class LogConfigurator {
     virtual void EncodeUnsetAsUtf8() = 0;
 };
 
-// log4cxx's configurators.
-LogConfigurator& Log4cxxConfigurator();
+// log4cxx's configurators. Every size-rolled file appender that a configuration asks for is
+// the shared one (SharedRollingFileAppender.h), reaching its file through `sharedFiles`, which
+// must outlive the process's logging.
+class Log4cxxConfigurator final : public LogConfigurator {
+  public:
+    explicit Log4cxxConfigurator(SharedLogFileApi& sharedFiles) : sharedFiles_(sharedFiles) {}
+
+    void ConfigureFromFile(const std::u16string& name) override;
+    void ConfigureFromProperties(const std::vector<LogProperty>& properties) override;
+    void ConfigureWithoutOutput() override;
+    void EncodeUnsetAsUtf8() override;
+
+  private:
+    SharedLogFileApi& sharedFiles_;
+};
 
 } // namespace taxlink

@@ -2,8 +2,8 @@
 // appender whose file carries the module's name, a version text and the date of the start.
 #pragma once
 
+#include "base/LeadByteTable.h"
 #include "calendar/Date.h"
-#include "platform/CodePage.h"
 #include "text/MbString.h"
 
 #include <array>

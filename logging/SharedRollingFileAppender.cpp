@@ -1,7 +1,5 @@
 #include "logging/SharedRollingFileAppender.h"
 
-#include "platform/Native.h"
-
 #include <log4cxx/helpers/class.h>
 #include <log4cxx/helpers/transcoder.h>
 #include <log4cxx/rolling/fixedwindowrollingpolicy.h>
@@ -65,12 +63,15 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
       public:
         explicit ClassSharedRollingFileAppender(const log4cxx::logchar* name) : name_(name) {}
         LogString getName() const override { return name_; }
+        // Instances made by name after this reach their files through `sharedFiles`.
+        void Serve(SharedLogFileApi& sharedFiles) { sharedFiles_ = &sharedFiles; }
         log4cxx::helpers::Object* newInstance() const override {
-            return new SharedRollingFileAppender;
+            return new SharedRollingFileAppender(sharedFiles_);
         }
 
       private:
         const log4cxx::logchar* name_;
+        SharedLogFileApi* sharedFiles_ = nullptr;
     };
 
     DECLARE_LOG4CXX_OBJECT_WITH_CUSTOM_CLASS(SharedRollingFileAppender,
@@ -80,10 +81,14 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
     LOG4CXX_CAST_ENTRY_CHAIN(log4cxx::rolling::RollingFileAppender)
     END_LOG4CXX_CAST_MAP()
 
+    // Without `sharedFiles` (never so once registered) it is log4cxx's own appender.
+    explicit SharedRollingFileAppender(SharedLogFileApi* sharedFiles = nullptr)
+        : sharedFiles_(sharedFiles) {}
+
     void activateOptions(Pool& pool) override {
         std::wstring path;
         log4cxx::helpers::Transcoder::encode(getFile(), path);
-        file_ = native::SharedLogFile().Open(path);
+        file_ = sharedFiles_ ? sharedFiles_->Open(path) : nullptr;
         NameTheBackupLiterally();
         // A pipe, a device or a folder at the path would block or fail the open: no file then.
         usable_ = !file_ || file_->Prepare();
@@ -203,6 +208,7 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
         opened_ = state ? std::optional<FileIdentity>(state->identity) : std::nullopt;
     }
 
+    SharedLogFileApi* sharedFiles_;
     std::unique_ptr<SharedFile> file_;
     bool usable_ = true;
     bool lockTimedOut_ = false;
@@ -213,27 +219,35 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
     Clock::duration lookInterval_ = kLookInterval;
 };
 
+// The class under log4cxx's own name for the appender; the other names are registered beside it.
+SharedRollingFileAppender::ClassSharedRollingFileAppender& TheClass() {
+    static SharedRollingFileAppender::ClassSharedRollingFileAppender theClass(
+        LOG4CXX_STR("org.apache.log4j.RollingFileAppender"));
+    return theClass;
+}
+
 const log4cxx::helpers::Class& SharedRollingFileAppender::getClass() const {
     return getStaticClass();
 }
 
 const log4cxx::helpers::Class& SharedRollingFileAppender::getStaticClass() {
-    static const ClassSharedRollingFileAppender theClass(
-        LOG4CXX_STR("org.apache.log4j.RollingFileAppender"));
-    return theClass;
+    return TheClass();
 }
 
 } // namespace
 
-void UseSharedRollingFileAppender() {
+void UseSharedRollingFileAppender(SharedLogFileApi& sharedFiles) {
     // log4cxx's own entries first, so that it cannot put them back over these later; then every
     // name a configuration can give a size-rolled file appender leads here.
     log4cxx::rolling::RollingFileAppender::registerClass();
-    static const SharedRollingFileAppender::ClassSharedRollingFileAppender rolling(
+    static SharedRollingFileAppender::ClassSharedRollingFileAppender rolling(
         LOG4CXX_STR("org.apache.log4j.rolling.RollingFileAppender"));
-    static const SharedRollingFileAppender::ClassSharedRollingFileAppender bare(
+    static SharedRollingFileAppender::ClassSharedRollingFileAppender bare(
         LOG4CXX_STR("RollingFileAppender"));
-    log4cxx::helpers::Class::registerClass(SharedRollingFileAppender::getStaticClass());
+    for (SharedRollingFileAppender::ClassSharedRollingFileAppender* name :
+         {&TheClass(), &rolling, &bare})
+        name->Serve(sharedFiles);
+    log4cxx::helpers::Class::registerClass(TheClass());
     log4cxx::helpers::Class::registerClass(rolling);
     log4cxx::helpers::Class::registerClass(bare);
 }

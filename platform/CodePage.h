@@ -1,36 +1,9 @@
-// Lead-byte tables of multibyte code pages. Every walk over multibyte text takes one, so the
-// rules of code page 932 can be exercised on any host.
+// The process's own code page, as the platform reports it.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "base/LeadByteTable.h"
 
 namespace taxlink {
-
-class LeadByteTable {
-  public:
-    // A code page without double-byte characters: UTF-8 and the single-byte code sets.
-    constexpr LeadByteTable() : lead_{} {}
-
-    static constexpr LeadByteTable SingleByte() { return LeadByteTable(); }
-
-    // Code page 932 (Shift-JIS as Windows defines it).
-    static constexpr LeadByteTable CodePage932() {
-        LeadByteTable table;
-        for (int b = 0x81; b <= 0x9F; ++b)
-            table.lead_[b] = true;
-        for (int b = 0xE0; b <= 0xFC; ++b)
-            table.lead_[b] = true;
-        return table;
-    }
-
-    constexpr void SetLead(unsigned char byte, bool lead) { lead_[byte] = lead; }
-    constexpr bool IsLead(unsigned char byte) const { return lead_[byte]; }
-    constexpr bool IsLead(char byte) const { return lead_[static_cast<unsigned char>(byte)]; }
-
-  private:
-    std::array<bool, 256> lead_;
-};
 
 // The lead bytes of the process's ANSI code page: on Windows the C runtime's multibyte code
 // page, elsewhere the code set of the user's locale environment.

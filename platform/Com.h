@@ -1,71 +1,11 @@
-// The COM vocabulary that the launcher, the engine and the platform layers share: GUIDs, the
-// IUnknown layout, BSTRs, and the seam through which the launcher reaches the COM runtime.
+// The seam through which the launcher reaches the COM runtime.
 #pragma once
 
-#include "platform/HResult.h"
+#include "base/ComLayout.h"
 
 #include <cstdint>
 
 namespace taxlink {
-
-// The layout of a Windows GUID, so references pass unchanged to and from the system.
-struct Guid {
-    std::uint32_t data1;
-    std::uint16_t data2;
-    std::uint16_t data3;
-    std::uint8_t data4[8];
-};
-
-constexpr bool operator==(const Guid& a, const Guid& b) {
-    if (a.data1 != b.data1 || a.data2 != b.data2 || a.data3 != b.data3)
-        return false;
-    for (int i = 0; i < 8; ++i)
-        if (a.data4[i] != b.data4[i])
-            return false;
-    return true;
-}
-constexpr bool operator!=(const Guid& a, const Guid& b) {
-    return !(a == b);
-}
-
-constexpr Guid kIidIUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-constexpr Guid kIidIClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-
-// Server contexts: in-process server, in-process handler, local server, remote server.
-constexpr std::uint32_t kClsctxAll = 0x17;
-
-// A BSTR: UTF-16 units preceded by their byte length, pointing at the first unit.
-using Bstr = char16_t*;
-
-#if defined(_WIN32) && !defined(_WIN64)
-#define TAXLINK_COMCALL __stdcall
-#else
-#define TAXLINK_COMCALL
-#endif
-
-// The IUnknown slots in their order. Derived interfaces add their methods after these three.
-struct ComUnknown {
-    virtual HResult TAXLINK_COMCALL QueryInterface(const Guid& iid, void** object) = 0;
-    virtual std::uint32_t TAXLINK_COMCALL AddRef() = 0;
-    virtual std::uint32_t TAXLINK_COMCALL Release() = 0;
-
-  protected:
-    ~ComUnknown() = default;
-};
-
-struct ComClassFactory : ComUnknown {
-    virtual HResult TAXLINK_COMCALL CreateInstance(ComUnknown* outer, const Guid& iid,
-                                                   void** object) = 0;
-    virtual HResult TAXLINK_COMCALL LockServer(std::int32_t lock) = 0;
-
-  protected:
-    ~ComClassFactory() = default;
-};
-
-// The in-process server's class-object export.
-using DllGetClassObjectFunction = HResult(TAXLINK_COMCALL*)(const Guid& clsid, const Guid& iid,
-                                                            void** object);
-constexpr const char* kDllGetClassObjectName = "DllGetClassObject";
 
 // The COM runtime as the launcher uses it.
 class ComApi {

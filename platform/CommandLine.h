@@ -5,7 +5,7 @@
 // process.
 #pragma once
 
-#include "platform/CodePage.h"
+#include "base/LeadByteTable.h"
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,8 @@
 // subsystem is written against. Each platform supplies one; tests put fakes in its place.
 #pragma once
 
+#include "base/HResult.h"
 #include "platform/CodePage.h"
-#include "platform/HResult.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +94,11 @@ constexpr std::int32_t kCsidlPersonal = 5;
 constexpr std::int32_t kCsidlFlagCreate = 0x8000;
 constexpr std::uint32_t kFolderTypeCurrent = 0;
 constexpr std::uint32_t kFolderTypeDefault = 1;
+
+// The special-folder library and its folder-path function, by the names the portable code
+// opens them with (the Linux layer serves them from within).
+constexpr char kSpecialFolderLibrary[] = "shfolder.dll";
+constexpr char kFolderPathFunction[] = "SHGetFolderPathA";
 
 // Opaque platform handles; null is "none".
 struct SearchTag;

@@ -2,7 +2,7 @@
 // listed files serves a class.
 #pragma once
 
-#include "platform/Com.h"
+#include "base/ComLayout.h"
 
 #include <optional>
 #include <string>

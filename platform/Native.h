@@ -1,5 +1,8 @@
-// The real platform: one object per seam, valid for the life of the process. The command line
-// comes from each platform's entry.
+// The real platform: one object per seam, valid for the life of the process. Only the entries
+// (launcher/*/), the probe, benchmarks and tests pick them up; the libraries get them passed.
+// The command line comes from each platform's entry. On Linux the program's resources are data
+// its entry hands down (platform/Unix/ProgramResources.h): Com() there activates from no
+// manifest and Resources() holds no strings; on Windows both are the image's own.
 #pragma once
 
 #include "platform/Com.h"

@@ -2,7 +2,7 @@
 // the probes of both platforms.
 #pragma once
 
-#include "platform/HResult.h"
+#include "base/HResult.h"
 
 namespace taxlink {
 

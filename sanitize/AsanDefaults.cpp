@@ -4,8 +4,9 @@
 // type when the rolling appender is destroyed at exit, so AddressSanitizer reports a
 // new-delete-type-mismatch that is log4cxx's, not ours. Clang 14's ASan has no suppression
 // for that kind of report (its suppression file covers interceptors and ODR reports only),
-// so the check is turned off here, as a compiled-in default of this one program: every
-// other sanitized program keeps it, and every other check stays on here too. ASAN_OPTIONS
+// so the check is turned off here, as a compiled-in default of the programs that destroy that
+// appender (the program, the log-properties fuzzer and the shared appender's tests): every
+// other sanitized program keeps it, and every other check stays on in these too. ASAN_OPTIONS
 // still overrides it when a run wants the check back.
 //
 // Where /proc is masked the sanitizers read neither ASAN_OPTIONS (they take the environment

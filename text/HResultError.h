@@ -1,7 +1,7 @@
 // The failure that the string and BSTR types raise when memory runs out.
 #pragma once
 
-#include "platform/HResult.h"
+#include "base/HResult.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 // E_OUTOFMEMORY.
 #pragma once
 
-#include "platform/CodePage.h"
+#include "base/LeadByteTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "calendar/EraDate.h"
 #include "calendar/EraTable.h"
 
+#include "base/LeadByteTable.h"
 #include "calendar/DateDigits.h"
-#include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/AppRunEngine.h"
 
-#include "platform/HResult.h"
+#include "base/HResult.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,8 @@
 // The finder on the platform's own file system, in a temporary folder.
 #include "filesystem/FileFind.h"
+#include "platform/Native.h"
 
-#include "filesystem/tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ class FinderInFolder : public ::testing::Test {
     // Every entry's name with whether it is a folder and a dot entry, in the order found.
     std::vector<std::string> NamesOf(const std::string& pattern) {
         std::vector<std::string> names;
-        IFileFind finder;
+        IFileFind finder(native::FileSystem());
         if (!finder.StartSearch(pattern.c_str()))
             return names;
         bool more = true;
@@ -56,7 +57,7 @@ class FinderInFolder : public ::testing::Test {
 };
 
 TEST_F(FinderInFolder, ASingleFileIsFoundAsTheOneEntry) {
-    IFileFind finder;
+    IFileFind finder(native::FileSystem());
     ASSERT_TRUE(finder.StartSearch((folder / "a.txt").c_str()));
     EXPECT_EQ(finder.EntryName().Str(), "");
     EXPECT_EQ(finder.SearchRoot().Str(), folder.Path());
@@ -70,7 +71,7 @@ TEST_F(FinderInFolder, ASingleFileIsFoundAsTheOneEntry) {
 }
 
 TEST_F(FinderInFolder, AFolderIsFoundTheSameWay) {
-    IFileFind finder;
+    IFileFind finder(native::FileSystem());
     ASSERT_TRUE(finder.StartSearch((folder / "sub").c_str()));
     EXPECT_FALSE(finder.Advance());
     EXPECT_EQ(finder.EntryName().Str(), "sub");
@@ -100,7 +101,7 @@ TEST_F(FinderInFolder, EveryNameComesWithTheDotEntriesFirst) {
 }
 
 TEST_F(FinderInFolder, APatternThatMatchesNothingFailsWithFileNotFound) {
-    IFileFind finder;
+    IFileFind finder(native::FileSystem());
     EXPECT_FALSE(finder.StartSearch((folder / "*.none").c_str()));
     EXPECT_EQ(native::FileSystem().LastError(), kErrorFileNotFound);
     EXPECT_FALSE(finder.Advance());
@@ -109,7 +110,7 @@ TEST_F(FinderInFolder, APatternThatMatchesNothingFailsWithFileNotFound) {
 }
 
 TEST_F(FinderInFolder, AMissingFolderFailsWithPathNotFound) {
-    IFileFind finder;
+    IFileFind finder(native::FileSystem());
     EXPECT_FALSE(finder.StartSearch((folder / "missing" + testing::kSeparator + "*").c_str()));
     EXPECT_EQ(native::FileSystem().LastError(), kErrorPathNotFound);
 }
@@ -117,7 +118,7 @@ TEST_F(FinderInFolder, AMissingFolderFailsWithPathNotFound) {
 TEST_F(FinderInFolder, NoPatternSearchesTheCurrentFolder) {
     const std::string before = testing::CurrentFolder();
     testing::ChangeFolder(folder.Path());
-    IFileFind finder;
+    IFileFind finder(native::FileSystem());
     const bool started = finder.StartSearch(nullptr);
     const MbString root = finder.SearchRoot();
     std::set<std::string> names;
@@ -137,7 +138,7 @@ TEST_F(FinderInFolder, DotAndDotDotComponentsAreResolvedInTheRoot) {
     const std::string pattern =
         folder / ("sub" + std::string(1, testing::kSeparator) + ".." + testing::kSeparator + "." +
                   testing::kSeparator + "*.txt");
-    IFileFind finder;
+    IFileFind finder(native::FileSystem());
     ASSERT_TRUE(finder.StartSearch(pattern.c_str()));
     EXPECT_EQ(finder.SearchRoot().Str(), folder.Path());
 }
@@ -157,7 +158,7 @@ TEST_F(FinderInFolder, ADotComponentWithoutWildcardsFindsTheFolderItNames) {
         {folder / ("sub" + sep + "." + sep + "."), "sub", folder / "sub"},
     };
     for (const auto& c : cases) {
-        IFileFind finder;
+        IFileFind finder(native::FileSystem());
         ASSERT_TRUE(finder.StartSearch(c.pattern.c_str())) << c.pattern;
         EXPECT_FALSE(finder.Advance()) << c.pattern;
         EXPECT_EQ(finder.EntryName().Str(), c.name) << c.pattern;
@@ -170,7 +171,7 @@ TEST_F(FinderInFolder, ADotComponentWithoutWildcardsFindsTheFolderItNames) {
 TEST_F(FinderInFolder, TimesAreTheFilesOwn) {
     const std::string path = folder / "a.txt";
     testing::SetWriteTime(path, 1000000000); // 2001-09-09 01:46:40 UTC
-    IFileFind finder;
+    IFileFind finder(native::FileSystem());
     ASSERT_TRUE(finder.StartSearch(path.c_str()));
     finder.Advance();
     FileTime raw{};

@@ -3,7 +3,7 @@
 #include "filesystem/Folders.h"
 
 #include "filesystem/tests/FakeFileSystem.h"
-#include "filesystem/tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 #include "filesystem/Folders.h"
 #include "platform/CodePage.h"
+#include "platform/Native.h"
 
 #include "filesystem/tests/FakeFileSystem.h"
-#include "filesystem/tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -178,51 +179,51 @@ class FoldersOnDisk : public ::testing::Test {
 TEST_F(FoldersOnDisk, PathExistsForFilesFoldersAndMatchingWildcards) {
     testing::WriteFile(folder / "a.txt");
     testing::MakeFolderOrFail(folder / "sub");
-    EXPECT_TRUE(PathExists((folder / "a.txt").c_str()));
-    EXPECT_TRUE(PathExists((folder / "sub").c_str()));
-    EXPECT_FALSE(PathExists((folder / "missing").c_str()));
+    EXPECT_TRUE(PathExists((folder / "a.txt").c_str(), native::FileSystem()));
+    EXPECT_TRUE(PathExists((folder / "sub").c_str(), native::FileSystem()));
+    EXPECT_FALSE(PathExists((folder / "missing").c_str(), native::FileSystem()));
     EXPECT_EQ(native::FileSystem().LastError(), kErrorFileNotFound);
-    EXPECT_TRUE(PathExists((folder / "*.txt").c_str()));
-    EXPECT_FALSE(PathExists((folder / "*.log").c_str()));
+    EXPECT_TRUE(PathExists((folder / "*.txt").c_str(), native::FileSystem()));
+    EXPECT_FALSE(PathExists((folder / "*.log").c_str(), native::FileSystem()));
 }
 
 TEST_F(FoldersOnDisk, CreateFolderTreeMakesTheMissingParents) {
     const std::string path = folder / "a" + testing::kSeparator + "b" + testing::kSeparator + "c";
-    EXPECT_TRUE(CreateFolderTree(path.c_str()));
+    EXPECT_TRUE(CreateFolderTree(path.c_str(), native::FileSystem()));
     EXPECT_TRUE(testing::IsFolder(path));
 }
 
 TEST_F(FoldersOnDisk, CreateFolderTreeTakesOneTrailingSeparator) {
     const std::string path = folder / "a" + testing::kSeparator + "b";
-    EXPECT_TRUE(CreateFolderTree((path + testing::kSeparator).c_str()));
+    EXPECT_TRUE(CreateFolderTree((path + testing::kSeparator).c_str(), native::FileSystem()));
     EXPECT_TRUE(testing::IsFolder(path));
 }
 
 TEST_F(FoldersOnDisk, AnExistingFolderIsNotCreatedAgain) {
-    EXPECT_FALSE(CreateFolderTree(folder.Path().c_str()));
+    EXPECT_FALSE(CreateFolderTree(folder.Path().c_str(), native::FileSystem()));
     EXPECT_TRUE(testing::IsFolder(folder.Path()));
 }
 
 TEST_F(FoldersOnDisk, AFileInTheWayGivesFalseAndNothingIsCreated) {
     testing::WriteFile(folder / "a");
     const std::string path = folder / "a" + testing::kSeparator + "b" + testing::kSeparator + "c";
-    EXPECT_FALSE(CreateFolderTree(path.c_str()));
+    EXPECT_FALSE(CreateFolderTree(path.c_str(), native::FileSystem()));
     EXPECT_FALSE(testing::Exists(folder / "a" + testing::kSeparator + "b"));
 }
 
 TEST_F(FoldersOnDisk, DoubledSeparatorsStillReachTheParent) {
     const std::string sep(1, testing::kSeparator);
     testing::MakeFolderOrFail(folder / "a");
-    EXPECT_TRUE(CreateFolderTree((folder / "a" + "//b").c_str()));
+    EXPECT_TRUE(CreateFolderTree((folder / "a" + "//b").c_str(), native::FileSystem()));
     EXPECT_TRUE(testing::IsFolder(folder / "a" + sep + "b"));
-    EXPECT_TRUE(CreateFolderTree((folder / "x" + "//y").c_str()));
+    EXPECT_TRUE(CreateFolderTree((folder / "x" + "//y").c_str(), native::FileSystem()));
     EXPECT_TRUE(testing::IsFolder(folder / "x" + sep + "y"));
 }
 
 TEST_F(FoldersOnDisk, TheRootAndTheEmptyPathGiveFalse) {
-    EXPECT_FALSE(CreateFolderTree("/"));
-    EXPECT_FALSE(CreateFolderTree(""));
-    EXPECT_FALSE(CreateFolderTree(nullptr));
+    EXPECT_FALSE(CreateFolderTree("/", native::FileSystem()));
+    EXPECT_FALSE(CreateFolderTree("", native::FileSystem()));
+    EXPECT_FALSE(CreateFolderTree(nullptr, native::FileSystem()));
 }
 
 TEST_F(FoldersOnDisk, APathOf259BytesEndsAndReportsWhatHappened) {
@@ -232,7 +233,7 @@ TEST_F(FoldersOnDisk, APathOf259BytesEndsAndReportsWhatHappened) {
     path += testing::kSeparator;
     path += std::string(259 - path.size(), 'e');
     ASSERT_EQ(path.size(), 259u);
-    const bool made = CreateFolderTree(path.c_str());
+    const bool made = CreateFolderTree(path.c_str(), native::FileSystem());
     // Linux takes it; Windows refuses a folder path that long. Either way the result says so.
     EXPECT_EQ(made, testing::IsFolder(path));
 }
@@ -278,7 +279,7 @@ TEST_P(LongFolderTrees, MakeEveryLevelTheFileSystemTakes) {
         levels.push_back(path);
     }
 
-    const bool created = CreateFolderTree(path.c_str());
+    const bool created = CreateFolderTree(path.c_str(), native::FileSystem());
     // The levels made are the top ones: none below one that is missing.
     std::size_t made = 0;
     while (made < levels.size() && testing::IsFolder(levels[made]))
@@ -296,10 +297,10 @@ TEST_P(LongFolderTrees, MakeEveryLevelTheFileSystemTakes) {
 
     if (created) {
         // Again, with the parents there: the folder itself exists, so nothing is made.
-        EXPECT_FALSE(CreateFolderTree(path.c_str()));
+        EXPECT_FALSE(CreateFolderTree(path.c_str(), native::FileSystem()));
         // With the last level gone: it is made again under parents the finder cannot root.
         ASSERT_TRUE(std::filesystem::remove(levels.back()));
-        EXPECT_TRUE(CreateFolderTree(path.c_str()));
+        EXPECT_TRUE(CreateFolderTree(path.c_str(), native::FileSystem()));
         EXPECT_TRUE(testing::IsFolder(path));
     }
 }
@@ -318,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongFolderTrees,
 #if defined(_WIN32)
 TEST_F(FoldersOnDisk, CreateFolderTreeForTheMixedSeparatorPath) {
     testing::MakeFolderOrFail(folder / "a");
-    EXPECT_TRUE(CreateFolderTree((folder / "a" + "/b").c_str()));
+    EXPECT_TRUE(CreateFolderTree((folder / "a" + "/b").c_str(), native::FileSystem()));
     EXPECT_TRUE(testing::IsFolder(folder / "a\\b"));
 }
 #endif
@@ -328,15 +329,15 @@ TEST_F(FoldersOnDisk, AFolderNamedWithATrailByte5CUnderCodePage932) {
     if (!AnsiLeadBytes().IsLead(static_cast<unsigned char>(0x95)))
         GTEST_SKIP() << "the ANSI code page is not 932";
     const std::string kanji = "\x95\x5C";
-    EXPECT_TRUE(CreateFolderTree((folder / kanji).c_str()));
+    EXPECT_TRUE(CreateFolderTree((folder / kanji).c_str(), native::FileSystem()));
     EXPECT_TRUE(testing::IsFolder(folder / kanji));
     const std::string sub = folder / kanji + testing::kSeparator + "sub";
-    EXPECT_TRUE(CreateFolderTree(sub.c_str()));
+    EXPECT_TRUE(CreateFolderTree(sub.c_str(), native::FileSystem()));
     EXPECT_TRUE(testing::IsFolder(sub));
     const std::string deep = folder / "x" + kanji + testing::kSeparator + kanji;
-    EXPECT_TRUE(CreateFolderTree(deep.c_str()));
+    EXPECT_TRUE(CreateFolderTree(deep.c_str(), native::FileSystem()));
     EXPECT_TRUE(testing::IsFolder(deep));
-    EXPECT_TRUE(PathExists((folder / kanji).c_str()));
+    EXPECT_TRUE(PathExists((folder / kanji).c_str(), native::FileSystem()));
 }
 
 } // namespace

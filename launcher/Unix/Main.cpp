@@ -1,20 +1,30 @@
-// The Linux entry, standing in for WinMain: the command line is formed from the process's
-// arguments as Windows would keep it, and the show code is "show default".
+// The Linux entry, standing in for WinMain, and the program's composition root: every service
+// the program uses is the platform's own, made here and handed down. The command line is formed
+// from the process's arguments as Windows would keep it, and the show code is "show default".
 #include "launcher/Launcher.h"
 #include "logging/LogBootstrap.h"
 #include "logging/LogFlush.h"
 #include "platform/CommandLine.h"
 #include "platform/Native.h"
 #include "platform/ProcessEnd.h"
+#include "platform/Unix/ProgramResources.h"
+#include "resources/EmbeddedResources.h"
 
 int main(int argc, char** argv) {
-    taxlink::SetupProcessLogging(); // before COM is touched
+    taxlink::Log4cxxConfigurator configurator(taxlink::native::SharedLogFile());
+    const taxlink::LoggingServices logging{taxlink::native::LoggingPlatform(),
+                                           taxlink::native::LoggingFileSystem(),
+                                           taxlink::native::Text(), configurator};
+    taxlink::SetupProcessLogging(logging); // before COM is touched
     // Threads that the engine leaves logging must not break the end of the process.
     taxlink::native::GuardProcessEnd(taxlink::FlushProcessLogging);
     taxlink::FormedCommandLine process(
         taxlink::FormCommandLine(argc, argv, taxlink::AnsiLeadBytes()));
-    const taxlink::LauncherServices services{process, taxlink::native::Com(),
-                                             taxlink::native::Text(), taxlink::native::Resources(),
+    // The string table and the manifest that the program carries as data.
+    taxlink::posix::PosixCom com(taxlink::ApplicationManifest());
+    taxlink::posix::EmbeddedStringTable resources(taxlink::EmbeddedStrings(),
+                                                  taxlink::kEmbeddedStringLanguage);
+    const taxlink::LauncherServices services{process, com, taxlink::native::Text(), resources,
                                              taxlink::native::Notice()};
     // The exit status carries the engine's 32-bit result; the kernel keeps its low 8 bits.
     taxlink::native::EndProcess(taxlink::RunLauncher(services, taxlink::kShowDefault));

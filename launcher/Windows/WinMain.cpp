@@ -1,7 +1,8 @@
-// The Windows entry. The command line is the process's own UTF-16 one (GetCommandLineW), never
-// the arguments string the start-up code passes: that one lacks the program's name, is misread
-// when the first argument begins with a double-byte character, and has been through the ANSI
-// code page's best-fit mapping.
+// The Windows entry and the program's composition root: every service the program uses is the
+// platform's own, made here and handed down. The command line is the process's own UTF-16 one
+// (GetCommandLineW), never the arguments string the start-up code passes: that one lacks the
+// program's name, is misread when the first argument begins with a double-byte character, and
+// has been through the ANSI code page's best-fit mapping.
 #include "launcher/FatalError.h"
 #include "launcher/Launcher.h"
 #include "logging/LogBootstrap.h"
@@ -33,7 +34,11 @@ void OnAbort(int) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCode) {
-    taxlink::SetupProcessLogging(); // before COM is touched
+    taxlink::Log4cxxConfigurator configurator(taxlink::native::SharedLogFile());
+    const taxlink::LoggingServices logging{taxlink::native::LoggingPlatform(),
+                                           taxlink::native::LoggingFileSystem(),
+                                           taxlink::native::Text(), configurator};
+    taxlink::SetupProcessLogging(logging); // before COM is touched
     // Threads that the engine leaves logging must not hang the end of the process.
     taxlink::native::GuardProcessEnd(taxlink::FlushProcessLogging);
     std::signal(SIGABRT, OnAbort);

@@ -1,6 +1,7 @@
 #include "launcher/FatalError.h"
 
 #include "FakeLauncherPlatform.h"
+#include "ProgramTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,10 @@ namespace taxlink {
 namespace {
 
 using testing::EventLog;
+using testing::kMessage10010;
+using testing::kMessage10020;
 
-// The three texts in code page 932, as the notice must show them there.
-const std::string kMessage10010 =
-    "AppRun\x83\x49\x83\x75\x83\x57\x83\x46\x83\x4e\x83\x67\x82\xcc\x8d\xec\x90\xac\x82\xc9\x8e"
-    "\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
-const std::string kMessage10020 = "AppRun\x82\xcc\x8e\xc0\x8ds\x92\x86\x82\xc9\x83G\x83\x89\x81["
-                                  "\x82\xaa\x94\xad\x90\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81"
-                                  "B";
+// The other texts in code page 932, as the notice must show them there.
 const std::string kFallback = "\x92\x76\x96\xbd\x93\x49\x82\xc8\x83\x47\x83\x89\x81\x5b\x82\xaa"
                               "\x94\xad\x90\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
 const std::string kSuffix = "\n\x8f\x88\x97\x9d\x82\xf0\x8c\x70\x91\xb1\x82\xb7\x82\xe9\x82\xb1"
@@ -126,7 +123,9 @@ TEST_F(FatalErrorFixture, WithoutAnActiveWindowTheBoxHasNoOwner) {
     EXPECT_EQ(notice.text, kFallback + kSuffix);
 }
 
-// The program's own string table, through the real resource layer of this platform.
+#if defined(_WIN32)
+// The program's own string table, through the real resource layer of this platform (the Linux
+// build's, which its entry hands down, in Unix/ProgramStringTableTest.cpp).
 TEST(ProgramStringTable, Holds10010And10020InTheNeutralLookup) {
     EventLog log;
     testing::FakeProcess process("");
@@ -140,6 +139,7 @@ TEST(ProgramStringTable, Holds10010And10020InTheNeutralLookup) {
     ASSERT_TRUE(LoadStringResource(services, 10020, text));
     EXPECT_EQ(text, MbString(kMessage10020));
 }
+#endif
 
 } // namespace
 } // namespace taxlink

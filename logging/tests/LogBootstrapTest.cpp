@@ -329,7 +329,8 @@ TEST_F(LogBootstrap, ANonAsciiFolderIsHandedOverAsPropertiesNamingTheSameFile) {
     EXPECT_EQ(configurator.properties[0].value, u"Info, tAppender");
     // The file is written all the same, as it always is.
     // Through the project's own check: the name is in the ANSI code page.
-    EXPECT_TRUE(PathExists((LogRoot(documents) + kSep + "Sample.ini").c_str()));
+    EXPECT_TRUE(
+        PathExists((LogRoot(documents) + kSep + "Sample.ini").c_str(), native::FileSystem()));
 }
 
 TEST_F(LogBootstrap, AnOverrideInANonAsciiFolderIsNamedSoThatLog4cxxReachesIt) {
@@ -338,7 +339,7 @@ TEST_F(LogBootstrap, AnOverrideInANonAsciiFolderIsNamedSoThatLog4cxxReachesIt) {
 #else
     const std::string documents = "\xE8\xA1\xA8";
 #endif
-    ASSERT_TRUE(CreateFolderTree(LogRoot(documents).c_str()));
+    ASSERT_TRUE(CreateFolderTree(LogRoot(documents).c_str(), native::FileSystem()));
     const std::string overridePath = LogRoot(documents) + kSep + "TDefault.ini";
     ASSERT_TRUE(native::LogPlatform().ReplaceFileContent(overridePath.c_str(), "x=y\r\n"));
     Configure(Under(documents));

@@ -186,8 +186,8 @@ TEST_F(SharedLogFileOnDisk, ADescriptorPathSurvivesARecreatedFolder) {
         if (name.rfind(u"/proc/self/fd/", 0) != 0)
             return 2;
         const MbString logFile(file.c_str());
-        Log4cxxConfigurator().ConfigureFromProperties(
-            AsLog4cxxProperties(LogPropertiesFor(logFile), name));
+        Log4cxxConfigurator(native::SharedLogFile())
+            .ConfigureFromProperties(AsLog4cxxProperties(LogPropertiesFor(logFile), name));
         const log4cxx::LoggerPtr logger = log4cxx::Logger::getRootLogger();
         LOG4CXX_INFO(logger, "before");
         fs::remove_all(folder);

@@ -2,7 +2,7 @@
 // serves a class, and the library is loaded from the program's own folder by absolute path.
 #pragma once
 
-#include "platform/Com.h"
+#include "base/ComLayout.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // ANSI code page is a setting of the system and not of setlocale.
 #pragma once
 
-#include "platform/CodePage.h"
+#include "base/LeadByteTable.h"
 
 #include <string>
 #include <string_view>

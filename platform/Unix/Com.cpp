@@ -1,9 +1,9 @@
-// The COM runtime on Linux: an apartment per thread, activation from the program's own
-// manifest, and BSTRs laid out as on Windows (a 32-bit byte length before the first unit).
+// The COM runtime on Linux: an apartment per thread, activation from the manifest the entry
+// hands down, and BSTRs laid out as on Windows (a 32-bit byte length before the first unit).
 #include "platform/Native.h"
 
 #include "platform/Unix/Activation.h"
-#include "resources/EmbeddedResources.h"
+#include "platform/Unix/ProgramResources.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,59 +16,59 @@ namespace {
 
 thread_local int apartmentDepth = 0;
 
-class PosixCom final : public ComApi {
-  public:
-    HResult Initialize() override { return apartmentDepth++ == 0 ? kSOk : kSFalse; }
-
-    void Uninitialize() override {
-        if (apartmentDepth > 0)
-            --apartmentDepth;
-    }
-
-    HResult CreateInstance(const Guid& clsid, ComUnknown* outer, std::uint32_t /*context*/,
-                           const Guid& iid, void** object) override {
-        if (apartmentDepth == 0) {
-            if (object)
-                *object = nullptr;
-            return kCoENotInitialized;
-        }
-        static const ManifestActivator activator(std::string(ApplicationManifest()),
-                                                 ProgramFolder());
-        return activator.CreateInstance(clsid, outer, iid, object);
-    }
-
-    Bstr AllocString(const char16_t* source, std::uint32_t length) override {
-        if (length >= (UINT32_MAX - sizeof(std::uint32_t) - sizeof(char16_t)) / sizeof(char16_t))
-            return nullptr;
-        const std::size_t bytes = std::size_t{length} * sizeof(char16_t);
-        auto* block = static_cast<unsigned char*>(
-            std::malloc(sizeof(std::uint32_t) + bytes + sizeof(char16_t)));
-        if (!block)
-            return nullptr;
-        const auto prefix = static_cast<std::uint32_t>(bytes);
-        std::memcpy(block, &prefix, sizeof prefix);
-        auto* text = reinterpret_cast<char16_t*>(block + sizeof prefix);
-        if (source)
-            std::memcpy(text, source, bytes);
-        else
-            std::memset(text, 0, bytes);
-        text[length] = u'\0';
-        return text;
-    }
-
-    void FreeString(Bstr text) override {
-        if (text)
-            std::free(reinterpret_cast<unsigned char*>(text) - sizeof(std::uint32_t));
-    }
-};
-
 } // namespace
+
+HResult PosixCom::Initialize() {
+    return apartmentDepth++ == 0 ? kSOk : kSFalse;
+}
+
+void PosixCom::Uninitialize() {
+    if (apartmentDepth > 0)
+        --apartmentDepth;
+}
+
+HResult PosixCom::CreateInstance(const Guid& clsid, ComUnknown* outer, std::uint32_t /*context*/,
+                                 const Guid& iid, void** object) {
+    if (apartmentDepth == 0) {
+        if (object)
+            *object = nullptr;
+        return kCoENotInitialized;
+    }
+    if (!activator_)
+        activator_.emplace(manifest_, ProgramFolder());
+    return activator_->CreateInstance(clsid, outer, iid, object);
+}
+
+Bstr PosixCom::AllocString(const char16_t* source, std::uint32_t length) {
+    if (length >= (UINT32_MAX - sizeof(std::uint32_t) - sizeof(char16_t)) / sizeof(char16_t))
+        return nullptr;
+    const std::size_t bytes = std::size_t{length} * sizeof(char16_t);
+    auto* block =
+        static_cast<unsigned char*>(std::malloc(sizeof(std::uint32_t) + bytes + sizeof(char16_t)));
+    if (!block)
+        return nullptr;
+    const auto prefix = static_cast<std::uint32_t>(bytes);
+    std::memcpy(block, &prefix, sizeof prefix);
+    auto* text = reinterpret_cast<char16_t*>(block + sizeof prefix);
+    if (source)
+        std::memcpy(text, source, bytes);
+    else
+        std::memset(text, 0, bytes);
+    text[length] = u'\0';
+    return text;
+}
+
+void PosixCom::FreeString(Bstr text) {
+    if (text)
+        std::free(reinterpret_cast<unsigned char*>(text) - sizeof(std::uint32_t));
+}
 
 } // namespace taxlink::posix
 
 namespace taxlink::native {
+// No program's manifest: the entry makes the COM runtime that activates from it.
 ComApi& Com() {
-    static posix::PosixCom com;
+    static posix::PosixCom com({});
     return com;
 }
 } // namespace taxlink::native

@@ -1,5 +1,7 @@
 #include "platform/Unix/DirectorySearch.h"
 
+#include "platform/Unix/Owners.h"
+
 #include "platform/Unix/FileTimes.h"
 #include "platform/Unix/FullPath.h"
 #include "platform/Unix/LastError.h"
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -22,7 +25,7 @@ namespace {
 constexpr unsigned kStatMask = STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
 
 struct DirectorySearch {
-    DIR* dir = nullptr; // none for a search for one name
+    UniqueDir dir; // none for a search for one name
     std::string pattern;
     CharacterWidths widths;
     int dotsPending = 0;    // the "." and ".." entries still to be reported
@@ -126,7 +129,7 @@ bool NextMatch(DirectorySearch& search, FindRecord& record) {
             return true;
         }
     }
-    while (const dirent* entry = readdir(search.dir)) {
+    while (const dirent* entry = readdir(search.dir.Get())) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
@@ -199,8 +202,8 @@ SearchHandle FindFirstEntry(const char* pattern, FindRecord& record,
         return nullptr;
     }
 
-    auto* search =
-        new (std::nothrow) DirectorySearch{nullptr, std::string(name), widths, 0, name == "*.*"};
+    std::unique_ptr<DirectorySearch> search(new (std::nothrow) DirectorySearch{
+        UniqueDir(), std::string(name), widths, 0, name == "*.*"});
     if (!search) {
         SetThreadError(kErrorNotEnoughMemory);
         return nullptr;
@@ -208,31 +211,28 @@ SearchHandle FindFirstEntry(const char* pattern, FindRecord& record,
     if (!HasWildcards(name)) {
         if (!FillStatus(AT_FDCWD, resolved.c_str(), record)) {
             SetThreadError(MissingNameError(errno, folder));
-            delete search;
             return nullptr;
         }
         // The record carries the name as asked for, not the whole pattern.
         const std::size_t length = std::min(name.size(), sizeof record.name - 1);
         std::memcpy(record.name, name.data(), length);
         record.name[length] = '\0';
-        return reinterpret_cast<SearchHandle>(search);
+        return reinterpret_cast<SearchHandle>(search.release());
     }
 
-    search->dir = opendir(folder.c_str());
+    search->dir.Reset(opendir(folder.c_str()));
     if (!search->dir) {
         const int error = errno;
         SetThreadError(error == ENOENT || error == ENOTDIR ? kErrorPathNotFound
                                                            : ErrorFromErrno(error));
-        delete search;
         return nullptr;
     }
     search->dotsPending = IsRoot(folder.c_str()) ? 0 : 2;
     if (!NextMatch(*search, record)) {
-        EndSearch(reinterpret_cast<SearchHandle>(search));
         SetThreadError(kErrorFileNotFound);
         return nullptr;
     }
-    return reinterpret_cast<SearchHandle>(search);
+    return reinterpret_cast<SearchHandle>(search.release());
 }
 
 void CompleteEntry(SearchHandle handle, FindRecord& record) {
@@ -244,7 +244,7 @@ void CompleteEntry(SearchHandle handle, FindRecord& record) {
     // gets no further attributes and no times.
     const std::uint32_t known = record.knownAttributes;
     const std::uint32_t listed = record.attributes & known;
-    if (!search || !search->dir || !FillStatus(dirfd(search->dir), record.name, record) ||
+    if (!search || !search->dir || !FillStatus(dirfd(search->dir.Get()), record.name, record) ||
         (record.attributes & known) != listed) {
         record.attributes = listed;
         record.creationTime = record.lastAccessTime = record.lastWriteTime = FileTime{0, 0};
@@ -262,12 +262,8 @@ bool FindNextEntry(SearchHandle handle, FindRecord& record) {
 }
 
 void EndSearch(SearchHandle handle) {
-    auto* search = reinterpret_cast<DirectorySearch*>(handle);
-    if (!search)
-        return;
-    if (search->dir)
-        closedir(search->dir);
-    delete search;
+    // The search owns its directory stream.
+    delete reinterpret_cast<DirectorySearch*>(handle);
 }
 
 } // namespace taxlink::posix

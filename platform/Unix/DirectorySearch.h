@@ -10,7 +10,7 @@
 // and there are no short names to match.
 #pragma once
 
-#include "platform/CodePage.h"
+#include "base/LeadByteTable.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>

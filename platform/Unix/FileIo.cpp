@@ -1,5 +1,7 @@
 #include "platform/Unix/FileIo.h"
 
+#include "platform/Unix/Owners.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,10 +25,11 @@ bool WriteAll(int fd, std::string_view bytes) {
 std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t maxBytes,
                                                 FollowLinks links) {
     // Non-blocking: opening a FIFO would otherwise wait for a writer.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
-                                          (links == FollowLinks::No ? O_NOFOLLOW : 0));
-    if (fd < 0)
+    const UniqueFd owner(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                                                (links == FollowLinks::No ? O_NOFOLLOW : 0)));
+    if (!owner)
         return std::nullopt;
+    const int fd = owner.Get();
     std::optional<std::string> content;
     struct stat status;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
@@ -50,7 +53,6 @@ std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::si
             content = std::move(bytes);
         }
     }
-    close(fd);
     return content;
 }
 

@@ -26,8 +26,6 @@ namespace taxlink::posix {
 
 namespace {
 
-constexpr char kSpecialFolderLibrary[] = "shfolder.dll";
-constexpr char kFolderPathFunction[] = "SHGetFolderPathA";
 constexpr std::int32_t kFolderNumberMask = 0xFF;
 constexpr std::int32_t kFolderFlagMask = 0xFF00;
 

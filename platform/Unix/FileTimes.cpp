@@ -1,6 +1,6 @@
 #include "platform/Unix/FileTimes.h"
 
-#include "calendar/CivilFromDays.h"
+#include "base/CivilFromDays.h"
 
 namespace taxlink::posix {
 

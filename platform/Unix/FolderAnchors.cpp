@@ -1,5 +1,7 @@
 #include "platform/Unix/FolderAnchors.h"
 
+#include "platform/Unix/Owners.h"
+
 #include "platform/Unix/DocumentsFolder.h"
 
 #include <fcntl.h>
@@ -67,11 +69,9 @@ void RefreshAnchorOf(const std::string& path) {
             return;
         if (!MakeFolders(folder))
             return;
-        const int fresh = OpenFolder(folder);
-        if (fresh < 0)
-            return;
-        dup3(fresh, fd, O_CLOEXEC);
-        close(fresh);
+        const UniqueFd fresh(OpenFolder(folder));
+        if (fresh)
+            dup3(fresh.Get(), fd, O_CLOEXEC);
         return;
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/Unix/LibraryImage.h"
 
+#include "platform/Unix/Owners.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -99,17 +101,15 @@ bool HeadersAreWhole(int fd, std::uint64_t fileSize) {
 
 LibraryImage CheckLibraryImage(const std::string& path) {
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd)
         return errno == EACCES || errno == EPERM ? LibraryImage::Unreadable : LibraryImage::Missing;
     struct stat status;
-    LibraryImage result = LibraryImage::Unreadable;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-        result = HeadersAreWhole(fd, static_cast<std::uint64_t>(status.st_size))
-                     ? LibraryImage::Usable
-                     : LibraryImage::Damaged;
-    close(fd);
-    return result;
+    if (fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return LibraryImage::Unreadable;
+    return HeadersAreWhole(fd.Get(), static_cast<std::uint64_t>(status.st_size))
+               ? LibraryImage::Usable
+               : LibraryImage::Damaged;
 }
 
 } // namespace taxlink::posix

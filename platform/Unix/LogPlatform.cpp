@@ -1,10 +1,12 @@
 #include "platform/LogPlatform.h"
 #include "platform/Native.h"
+#include "platform/ReplaceFile.h"
 
 #include "platform/Unix/CodeSet.h"
 #include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/FileIo.h"
 #include "platform/Unix/FolderAnchors.h"
+#include "platform/Unix/Owners.h"
 #include "platform/Unix/TextConversion.h"
 
 #include <algorithm>
@@ -46,18 +48,56 @@ std::u16string LocaleDecoded(std::string_view name) {
     return Widened(name); // nothing decodes it; log4cxx will name something else
 }
 
-// A random part for a temporary name; exclusive creation keeps it safe even when the source
-// of randomness is not there.
-std::string RandomPart() {
-    std::uint64_t value = 0;
-    if (getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value))
-        value = static_cast<std::uint64_t>(
-                    std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                (static_cast<std::uint64_t>(getpid()) << 40);
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
+// The replace's steps on Linux: the temporary file is owner-only (it names the user's log,
+// which is the user's own), created without following a link.
+class PosixReplaceSteps final : public ReplaceSteps {
+  public:
+    explicit PosixReplaceSteps(const char* target) : target_(target) {}
+
+    bool TargetMayBeReplaced() override {
+        // rename() would replace a read-only file; opening it for writing, as a plain rewrite
+        // does, would fail and leave it alone, which is what its owner asked for. The mode bits
+        // count even for root, as the read-only attribute does on Windows.
+        struct stat status;
+        if (stat(target_.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            (status.st_mode & 0222) == 0)
+            return false;
+        return faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+    }
+
+    // Exclusive creation keeps the replace safe even when the source of randomness is not there.
+    std::uint64_t RandomValue(int) override {
+        std::uint64_t value = 0;
+        if (getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value))
+            value = static_cast<std::uint64_t>(
+                        std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (static_cast<std::uint64_t>(getpid()) << 40);
+        return value;
+    }
+
+    Created CreateTemporary(const std::string& suffix) override {
+        temporary_ = target_ + suffix;
+        file_.Reset(
+            open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (file_)
+            return Created::Yes;
+        return errno == EEXIST ? Created::Taken : Created::Failed;
+    }
+
+    bool WriteAndClose(std::string_view content) override {
+        const bool written = WriteAll(file_.Get(), content);
+        return file_.Close() && written;
+    }
+
+    bool MoveOverTarget() override { return rename(temporary_.c_str(), target_.c_str()) == 0; }
+
+    void RemoveTemporary() override { unlink(temporary_.c_str()); }
+
+  private:
+    std::string target_;
+    std::string temporary_;
+    UniqueFd file_;
+};
 
 class PosixLogPlatform final : public LogPlatformApi {
   public:
@@ -103,34 +143,8 @@ class PosixLogPlatform final : public LogPlatformApi {
     }
 
     bool ReplaceFileContent(const char* path, std::string_view content) override {
-        // rename() would replace a read-only file; opening it for writing, as a plain rewrite
-        // does, would fail and leave it alone, which is what its owner asked for. The mode bits
-        // count even for root, as the read-only attribute does on Windows.
-        struct stat status;
-        if (stat(path, &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0)
-            return false;
-        if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-            return false;
-        // Beside the target, so that the move stays within one file system. A fresh name,
-        // created exclusively: nothing planted at it (a link to another file) is written through.
-        std::string temporary;
-        int fd = -1;
-        for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-            temporary = std::string(path) + "." + RandomPart() + ".tmp";
-            // Owner-only: the file names the user's log, which is the user's own.
-            fd =
-                open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0 && errno != EEXIST)
-                return false;
-        }
-        if (fd < 0)
-            return false;
-        const bool written = WriteAll(fd, content);
-        if (close(fd) != 0 || !written || rename(temporary.c_str(), path) != 0) {
-            unlink(temporary.c_str());
-            return false;
-        }
-        return true;
+        PosixReplaceSteps steps(path);
+        return ReplaceByRename(steps, content);
     }
 
     std::u16string Log4cxxName(const char* path) override {

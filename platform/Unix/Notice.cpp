@@ -8,6 +8,7 @@
 #include "platform/Unix/CodeSet.h"
 #include "platform/Unix/DialogLocale.h"
 #include "platform/Unix/FileIo.h"
+#include "platform/Unix/Owners.h"
 #include "platform/Unix/TextConversion.h"
 
 #include <cerrno>
@@ -123,23 +124,20 @@ std::string Marked(const char* text) {
 // background (`TaxLink &`, a script's background job) would be stopped by the job control the
 // moment it read from it, for good, since no one knows it waits.
 bool ShowOnTerminal(const char* text) {
-    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0)
+    const UniqueFd tty(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!tty)
         return false;
-    if (tcgetpgrp(tty) != getpgrp()) {
-        close(tty);
+    if (tcgetpgrp(tty.Get()) != getpgrp())
         return false;
-    }
-    WriteAll(tty, Marked(text) + "[Enter]\n");
+    WriteAll(tty.Get(), Marked(text) + "[Enter]\n");
     char c = 0;
     for (;;) {
-        const ssize_t n = read(tty, &c, 1);
+        const ssize_t n = read(tty.Get(), &c, 1);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0 || c == '\n')
             break;
     }
-    close(tty);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/Unix/DocumentsFolder.h"
 #include "platform/Unix/FolderAnchors.h"
+#include "platform/Unix/Owners.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,26 +41,23 @@ bool IsOwnRegularFile(const struct stat& status) {
 class LockFile final : public ProcessLock {
   public:
     explicit LockFile(std::string path) : path_(std::move(path)) {}
-    ~LockFile() override {
-        Release();
-        Close();
-    }
+    ~LockFile() override { Release(); }
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
 
     bool Acquire(std::chrono::milliseconds bound) override {
         // A child forked since the open shares its description, and with it any lock on it
         // (a parent's hold included): the child takes one of its own.
-        if (fd_ >= 0 && opener_ != getpid())
+        if (fd_ && opener_ != getpid())
             Close();
         if (held_)
             return true;
-        if (fd_ < 0 && !OpenFile())
+        if (!fd_ && !OpenFile())
             return false;
         const Clock::time_point deadline = Clock::now() + bound;
         auto pause = std::chrono::milliseconds(1);
         for (;;) {
-            if (flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            if (flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0)
                 return held_ = true;
             if (errno == EINTR)
                 continue;
@@ -77,35 +75,31 @@ class LockFile final : public ProcessLock {
         // Explicitly: closing would leave the lock with a forked child that shares the
         // description.
         if (held_)
-            flock(fd_, LOCK_UN);
+            flock(fd_.Get(), LOCK_UN);
         held_ = false;
     }
 
   private:
     bool OpenFile() {
-        const int fd =
-            open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (fd < 0)
+        UniqueFd fd(
+            open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+        if (!fd)
             return false;
         struct stat status;
-        if (fstat(fd, &status) != 0 || !IsOwnRegularFile(status)) {
-            close(fd);
+        if (fstat(fd.Get(), &status) != 0 || !IsOwnRegularFile(status))
             return false;
-        }
-        fd_ = fd;
+        fd_ = std::move(fd);
         opener_ = getpid();
         return true;
     }
 
     void Close() {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = -1;
+        fd_.Reset();
         held_ = false;
     }
 
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     pid_t opener_ = 0;
     bool held_ = false;
 };
@@ -136,22 +130,18 @@ class PosixSharedFile final : public SharedFile {
         const std::size_t slash = path_.find_last_of('/');
         if (slash != std::string::npos && slash > 0 && !MakeFolders(path_.substr(0, slash)))
             return false;
-        const int fd =
-            open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            close(fd);
+        UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         // Another start may have made it meanwhile: what counts is what is there now.
         return lstat(path_.c_str(), &status) == 0 && IsOwnRegularFile(status);
     }
 
     void Opened() override {
-        const int fd = open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        const UniqueFd fd(open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd)
             return;
         struct stat status;
-        if (fstat(fd, &status) == 0 && IsOwnRegularFile(status) && status.st_size == 0)
-            fchmod(fd, status.st_mode & 0600);
-        close(fd);
+        if (fstat(fd.Get(), &status) == 0 && IsOwnRegularFile(status) && status.st_size == 0)
+            fchmod(fd.Get(), status.st_mode & 0600);
     }
 
   private:

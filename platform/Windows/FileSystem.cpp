@@ -1,5 +1,6 @@
 // The file-system seam on Win32 and the C runtime.
 #include "platform/Native.h"
+#include "platform/Windows/Owners.h"
 #include "platform/Windows/PathText.h"
 
 #include <windows.h>
@@ -55,7 +56,11 @@ class Win32FileSystem : public FileSystemApi {
 
     void CompleteRecord(SearchHandle, FindRecord& record) override { record.statusPending = false; }
 
-    void FindEnd(SearchHandle search) override { FindClose(reinterpret_cast<HANDLE>(search)); }
+    // The seam hands searches and libraries out as plain handles; ending one closes it through
+    // its owner.
+    void FindEnd(SearchHandle search) override {
+        UniqueFindHandle(reinterpret_cast<HANDLE>(search)).Close();
+    }
 
     std::uint32_t LastError() const override { return GetLastError(); }
     void SetLastError(std::uint32_t error) override { ::SetLastError(error); }
@@ -99,7 +104,7 @@ class Win32FileSystem : public FileSystemApi {
     }
 
     void CloseLibrary(LibraryHandle library) override {
-        FreeLibrary(reinterpret_cast<HMODULE>(library));
+        UniqueLibrary(reinterpret_cast<HMODULE>(library)).Close();
     }
 
     HResult CallFolderPath(FunctionHandle function, std::int32_t folder, std::uint32_t type,
@@ -117,16 +122,16 @@ class Win32Utf8FileSystem final : public Win32FileSystem {
 
     SearchHandle FindFirst(const char* pattern, FindRecord& record) override {
         WIN32_FIND_DATAW data;
-        const HANDLE search = FindFirstFileW(WidePath(pattern, CP_UTF8).c_str(), &data);
-        if (search == INVALID_HANDLE_VALUE)
+        UniqueFindHandle search(FindFirstFileW(WidePath(pattern, CP_UTF8).c_str(), &data));
+        if (!search)
             return nullptr;
         while (!CopyRecord(data, record))
-            if (!FindNextFileW(search, &data)) {
-                FindClose(search);
+            if (!FindNextFileW(search.Get(), &data)) {
+                search.Reset();
                 ::SetLastError(ERROR_FILE_NOT_FOUND);
                 return nullptr;
             }
-        return reinterpret_cast<SearchHandle>(search);
+        return reinterpret_cast<SearchHandle>(search.Release());
     }
 
     bool FindNext(SearchHandle search, FindRecord& record) override {
@@ -150,7 +155,7 @@ class Win32Utf8FileSystem final : public Win32FileSystem {
 
     FunctionHandle LibraryFunction(LibraryHandle library, const char* name) override {
         // The caller names the ANSI function; its UTF-16 twin gives the real folder.
-        const bool folderPath = std::strcmp(name, "SHGetFolderPathA") == 0;
+        const bool folderPath = std::strcmp(name, kFolderPathFunction) == 0;
         return Win32FileSystem::LibraryFunction(library, folderPath ? "SHGetFolderPathW" : name);
     }
 

@@ -1,5 +1,8 @@
 #include "platform/LogPlatform.h"
+#include "platform/FileSystem.h"
 #include "platform/Native.h"
+#include "platform/ReplaceFile.h"
+#include "platform/Windows/Owners.h"
 #include "platform/Windows/PathText.h"
 
 #include <clocale>
@@ -19,19 +22,65 @@ bool IsReadOnly(const std::wstring& path) {
            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// A part for a temporary name that another process cannot guess ahead; exclusive creation is
-// what keeps it safe, this only spares a second try.
-std::string RandomPart(int attempt) {
-    LARGE_INTEGER ticks;
-    QueryPerformanceCounter(&ticks);
-    std::uint64_t value = static_cast<std::uint64_t>(ticks.QuadPart) * 0x9E3779B97F4A7C15ull ^
-                          (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^
-                          GetTickCount64() ^ static_cast<std::uint64_t>(attempt);
-    value ^= value >> 29;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
+// The replace's steps on Windows, over the target's UTF-16 name.
+class WindowsReplaceSteps final : public ReplaceSteps {
+  public:
+    explicit WindowsReplaceSteps(std::wstring target) : target_(std::move(target)) {}
+
+    // Opening a read-only file for writing fails and leaves it alone; so does this.
+    bool TargetMayBeReplaced() override { return !target_.empty() && !IsReadOnly(target_); }
+
+    std::uint64_t RandomValue(int attempt) override {
+        LARGE_INTEGER ticks;
+        QueryPerformanceCounter(&ticks);
+        std::uint64_t value = static_cast<std::uint64_t>(ticks.QuadPart) * 0x9E3779B97F4A7C15ull ^
+                              (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^
+                              GetTickCount64() ^ static_cast<std::uint64_t>(attempt);
+        return value ^ (value >> 29);
+    }
+
+    Created CreateTemporary(const std::string& suffix) override {
+        temporary_ = target_ + std::wstring(suffix.begin(), suffix.end()); // ASCII
+        file_.Reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file_)
+            return Created::Yes;
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Created::Taken
+                                                                           : Created::Failed;
+    }
+
+    bool WriteAndClose(std::string_view content) override {
+        DWORD written = 0;
+        const BOOL ok = WriteFile(file_.Get(), content.data(), static_cast<DWORD>(content.size()),
+                                  &written, nullptr);
+        file_.Reset();
+        return ok && written == content.size();
+    }
+
+    bool MoveOverTarget() override {
+        // A reader that holds the old file open without delete sharing blocks the move for a
+        // moment; the file it reads is complete, so a few tries are enough. Access is denied
+        // for good when the file has become read-only meanwhile.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
+                return true;
+            const DWORD error = GetLastError();
+            if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+                IsReadOnly(target_))
+                return false;
+            Sleep(5);
+        }
+        return false;
+    }
+
+    void RemoveTemporary() override { DeleteFileW(temporary_.c_str()); }
+
+  private:
+    std::wstring target_;
+    std::wstring temporary_;
+    UniqueHandle file_;
+};
 
 // The running executable's full path; empty when it cannot be had whole.
 std::wstring WideModuleFileName() {
@@ -75,11 +124,13 @@ class Win32LogPlatform final : public LogPlatformApi {
     bool BelongsToUser(const char*) override { return true; }
 
     bool FileHolds(const char* path, std::string_view content) override {
-        HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+        const UniqueHandle owner(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                             nullptr));
+        if (!owner)
             return false;
+        const HANDLE file = owner.Get();
         LARGE_INTEGER size;
         bool same = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) &&
                     static_cast<std::uint64_t>(size.QuadPart) == content.size();
@@ -89,51 +140,12 @@ class Win32LogPlatform final : public LogPlatformApi {
             same = ReadFile(file, held.data(), static_cast<DWORD>(held.size()), &got, nullptr) &&
                    got == content.size() && held == content;
         }
-        CloseHandle(file);
         return same;
     }
 
     bool ReplaceFileContent(const char* path, std::string_view content) override {
-        // Opening a read-only file for writing fails and leaves it alone; so does this.
-        const std::wstring target = Wide(path);
-        if (target.empty() || IsReadOnly(target))
-            return false;
-        // Beside the target, so that the move stays within one file system. A fresh name,
-        // created only if nothing is there yet, so nothing planted at it is written through.
-        std::wstring temporary;
-        HANDLE file = INVALID_HANDLE_VALUE;
-        for (int attempt = 0; attempt < 8 && file == INVALID_HANDLE_VALUE; ++attempt) {
-            temporary = target + L"." + Wide(RandomPart(attempt).c_str()) + L".tmp";
-            file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-                GetLastError() != ERROR_ALREADY_EXISTS)
-                return false;
-        }
-        if (file == INVALID_HANDLE_VALUE)
-            return false;
-        DWORD written = 0;
-        const BOOL ok =
-            WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-        CloseHandle(file);
-        if (!ok || written != content.size()) {
-            DeleteFileW(temporary.c_str());
-            return false;
-        }
-        // A reader that holds the old file open without delete sharing blocks the move for a
-        // moment; the file it reads is complete, so a few tries are enough. Access is denied
-        // for good when the file has become read-only meanwhile.
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-                return true;
-            const DWORD error = GetLastError();
-            if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
-                IsReadOnly(target))
-                break;
-            Sleep(5);
-        }
-        DeleteFileW(temporary.c_str());
-        return false;
+        WindowsReplaceSteps steps(Wide(path));
+        return ReplaceByRename(steps, content);
     }
 
     std::u16string Log4cxxName(const char* path) override {
@@ -159,16 +171,16 @@ class Win32LogPlatform final : public LogPlatformApi {
 
 // The user's documents folder as the system holds it, current or at its default place.
 std::wstring WideDocumentsFolder() {
-    const HMODULE library = LoadLibraryW(L"shfolder.dll");
+    const UniqueLibrary library(LoadLibraryA(kSpecialFolderLibrary));
     if (!library)
         return {};
     using Function = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-    const auto folderPath = reinterpret_cast<Function>(GetProcAddress(library, "SHGetFolderPathW"));
+    const auto folderPath =
+        reinterpret_cast<Function>(GetProcAddress(library.Get(), "SHGetFolderPathW"));
     wchar_t path[MAX_PATH] = {};
     if (folderPath && FAILED(folderPath(nullptr, CSIDL_PERSONAL, nullptr, 0, path)))
         if (FAILED(folderPath(nullptr, CSIDL_PERSONAL, nullptr, 1, path)))
             path[0] = L'\0';
-    FreeLibrary(library);
     return path;
 }
 

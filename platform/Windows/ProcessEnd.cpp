@@ -1,4 +1,5 @@
 #include "platform/ProcessEnd.h"
+#include "platform/Windows/Owners.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,18 +71,17 @@ const PIMAGE_TLS_CALLBACK taxlinkOnThreadStart = OnThreadStart;
 void GuardProcessEnd(FlushFunction flush) {
     EndState& state = State();
     state.flush = flush;
-    const HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const windows::UniqueHandle started(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!started)
         return;
     // 32-bit wine can crash when the process ends while a thread is still starting: wait.
-    if (const HANDLE witness = CreateThread(nullptr, 0, Witness, started, 0, nullptr)) {
-        WaitForSingleObject(started, INFINITE);
+    if (const HANDLE witness = CreateThread(nullptr, 0, Witness, started.Get(), 0, nullptr)) {
+        WaitForSingleObject(started.Get(), INFINITE);
         state.witness = witness;
         const DWORD slot = FlsAlloc(OnThreadCleanup);
         if (slot != FLS_OUT_OF_INDEXES && FlsSetValue(slot, &state))
             state.slot = slot;
     }
-    CloseHandle(started);
     std::atexit(OnExit);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/SharedLogFile.h"
 #include "platform/Native.h"
+#include "platform/Windows/Owners.h"
 
 #include <windows.h>
 #include <winternl.h>
@@ -16,28 +17,25 @@ namespace {
 // appender bounds every wait.
 class MutexLock final : public ProcessLock {
   public:
-    explicit MutexLock(HANDLE mutex) : mutex_(mutex) {}
-    ~MutexLock() override {
-        Release();
-        CloseHandle(mutex_);
-    }
+    explicit MutexLock(UniqueHandle mutex) : mutex_(std::move(mutex)) {}
+    ~MutexLock() override { Release(); }
 
     bool Acquire(std::chrono::milliseconds bound) override {
         if (held_)
             return true;
-        const DWORD waited = WaitForSingleObject(mutex_, static_cast<DWORD>(bound.count()));
+        const DWORD waited = WaitForSingleObject(mutex_.Get(), static_cast<DWORD>(bound.count()));
         held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
         return held_;
     }
 
     void Release() override {
         if (held_)
-            ReleaseMutex(mutex_);
+            ReleaseMutex(mutex_.Get());
         held_ = false;
     }
 
   private:
-    HANDLE mutex_;
+    UniqueHandle mutex_;
     bool held_ = false;
 };
 
@@ -56,17 +54,19 @@ std::wstring MutexName(const std::wstring& path) {
 
 class WindowsSharedFile final : public SharedFile {
   public:
-    WindowsSharedFile(std::wstring path, HANDLE mutex) : path_(std::move(path)), lock_(mutex) {}
+    WindowsSharedFile(std::wstring path, UniqueHandle mutex)
+        : path_(std::move(path)), lock_(std::move(mutex)) {}
 
     ProcessLock& Lock() override { return lock_; }
 
     std::optional<FileState> Current() override {
         // No access asked and every sharing allowed: the look never stands in a writer's way.
-        const HANDLE file =
+        const UniqueHandle owner(
             CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!owner)
             return std::nullopt;
+        const HANDLE file = owner.Get();
         // The file's number and length are cheap to ask for; the volume's serial number costs as
         // much as many records' writes (under wine, half a millisecond), and a log file's path
         // keeps its volume: it is asked for once.
@@ -82,7 +82,6 @@ class WindowsSharedFile final : public SharedFile {
             state = FileState{{*volume_, static_cast<std::uint64_t>(number.QuadPart)},
                               static_cast<std::uint64_t>(standard.endOfFile.QuadPart)};
         }
-        CloseHandle(file);
         return state;
     }
 
@@ -125,10 +124,10 @@ class WindowsSharedFile final : public SharedFile {
 class WindowsSharedLogFile final : public SharedLogFileApi {
   public:
     std::unique_ptr<SharedFile> Open(const std::wstring& path) override {
-        const HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName(path).c_str());
+        UniqueHandle mutex(CreateMutexW(nullptr, FALSE, MutexName(path).c_str()));
         if (!mutex)
             return nullptr;
-        return std::make_unique<WindowsSharedFile>(path, mutex);
+        return std::make_unique<WindowsSharedFile>(path, std::move(mutex));
     }
 };
 

@@ -1,7 +1,7 @@
 // An in-process server that misbehaves on request, for the activation tests:
 //   {00000005-...}: hands out a class object and reports failure all the same;
 //   {00000006-...}: its class object reports success without an object.
-#include "platform/Com.h"
+#include "base/ComLayout.h"
 
 #include <atomic>
 

@@ -7,6 +7,7 @@
 #include "platform/Unix/CodeSet.h"
 #include "platform/Unix/DialogLocale.h"
 #include "platform/Unix/ExecutablePath.h"
+#include "platform/Unix/Owners.h"
 #include "platform/Unix/TextConversion.h"
 
 #include <gtest/gtest.h>
@@ -206,12 +207,13 @@ TEST(ManifestActivation, ReleasesAClassObjectHandedOutWithAFailure) {
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(activator.CreateInstance(Numbered(5), nullptr, kIidIAppRun, &object), kEFail);
     EXPECT_EQ(object, nullptr);
-    void* server = dlopen(TAXLINK_TEST_MODULE_DIR "/libTestServer.so", RTLD_NOW | RTLD_NOLOAD);
+    const posix::UniqueLibrary owner(
+        dlopen(TAXLINK_TEST_MODULE_DIR "/libTestServer.so", RTLD_NOW | RTLD_NOLOAD));
+    void* const server = owner.Get();
     ASSERT_NE(server, nullptr);
     const auto live = reinterpret_cast<int (*)()>(dlsym(server, "TestServerLiveFactories"));
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(live(), 0);
-    dlclose(server);
 }
 
 // Without a program folder known for certain nothing is loaded: not from the current folder,

@@ -7,6 +7,7 @@
 #include "contract/AppRunContract.h"
 #include "platform/Native.h"
 #include "platform/Unix/Activation.h"
+#include "platform/Unix/Owners.h"
 #include "probe/ProbeText.h"
 
 #include <cstdio>
@@ -21,7 +22,8 @@ constexpr std::size_t kManifestLimit = 16 * 1024 * 1024;
 // The loader's own words on why a library would not load; nothing when it loads and exports
 // DllGetClassObject.
 void ExplainLibrary(const char* path) {
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    const taxlink::posix::UniqueLibrary owner(dlopen(path, RTLD_NOW | RTLD_LOCAL));
+    void* const library = owner.Get();
     if (!library) {
         const char* message = dlerror();
         std::printf("%s does not load: %s\n", path, message ? message : "no reason given");
@@ -29,7 +31,6 @@ void ExplainLibrary(const char* path) {
     }
     if (!dlsym(library, "DllGetClassObject"))
         std::printf("%s loads but does not export DllGetClassObject\n", path);
-    dlclose(library);
 }
 
 class Apartment {

@@ -5,6 +5,7 @@
 //   taxlink_probe PROGRAM [LIBRARY...]
 // Ends with 0 when AppRun was created, 1 when it was not.
 #include "contract/AppRunContract.h"
+#include "platform/Windows/Owners.h"
 #include "probe/ProbeText.h"
 
 #include <windows.h>
@@ -59,7 +60,9 @@ GUID AsGuid(const taxlink::Guid& guid) {
 // DllGetClassObject.
 void ExplainLibrary(const wchar_t* path) {
     const std::string name = Utf8(path);
-    HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const taxlink::windows::UniqueLibrary owner(
+        LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    const HMODULE module = owner.Get();
     if (!module) {
         const DWORD error = GetLastError();
         std::printf("%s does not load: error %lu (%s)\n", name.c_str(),
@@ -68,7 +71,6 @@ void ExplainLibrary(const wchar_t* path) {
     }
     if (!GetProcAddress(module, "DllGetClassObject"))
         std::printf("%s loads but does not export DllGetClassObject\n", name.c_str());
-    FreeLibrary(module);
 }
 
 class ActivationContext {

@@ -8,8 +8,12 @@
 #include <thread>
 
 #ifdef _WIN32
+#include "platform/Windows/Owners.h"
+
 #include <windows.h>
 #else
+#include "platform/Unix/Owners.h"
+
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
@@ -36,6 +40,8 @@ namespace {
 
 // Waits for the started child, stopping it past the time limit.
 ChildResult Finish(const PROCESS_INFORMATION& info) {
+    const windows::UniqueHandle thread(info.hThread);
+    const windows::UniqueHandle process(info.hProcess);
     ChildResult result{};
     const auto wait = static_cast<DWORD>(
         std::chrono::duration_cast<std::chrono::milliseconds>(kChildTimeout).count());
@@ -47,8 +53,6 @@ ChildResult Finish(const PROCESS_INFORMATION& info) {
     } else {
         TerminateProcess(info.hProcess, 1);
     }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
     return result;
 }
 
@@ -175,7 +179,8 @@ ChildResult RunProgramIn(const std::string& workingFolder, const std::string& pr
     argv.push_back(nullptr);
 
     char errorPath[] = "/tmp/taxlink-e2e-stderr-XXXXXX";
-    const int errorFile = mkstemp(errorPath);
+    posix::UniqueFd errorOwner(mkstemp(errorPath));
+    const int errorFile = errorOwner.Get();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -191,7 +196,7 @@ ChildResult RunProgramIn(const std::string& workingFolder, const std::string& pr
         posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    close(errorFile);
+    errorOwner.Reset();
 
     ChildResult result{};
     if (spawned == 0) {

@@ -2,6 +2,7 @@
 // log4cxx library, and the architecture the program's manifest declares. A 64-bit program cannot
 // load a 32-bit engine (nor the reverse), and that failure looks exactly like a missing engine.
 #include "ChildProcess.h"
+#include "platform/Windows/Owners.h"
 
 #include <gtest/gtest.h>
 
@@ -53,17 +54,17 @@ INSTANTIATE_TEST_SUITE_P(Images, ImageArchitecture,
 // The manifest compiled into the program, as Windows reads it from the image.
 std::string ProgramManifest() {
     const std::string program = Beside("TaxLink.exe");
-    HMODULE image = LoadLibraryExA(program.c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (!image)
+    const windows::UniqueLibrary owner(LoadLibraryExA(
+        program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!owner)
         return {};
+    const HMODULE image = owner.Get();
     std::string text;
     if (HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
         if (HGLOBAL loaded = LoadResource(image, found))
             text.assign(static_cast<const char*>(LockResource(loaded)),
                         SizeofResource(image, found));
     }
-    FreeLibrary(image);
     return text;
 }
 

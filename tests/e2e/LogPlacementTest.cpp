@@ -19,6 +19,8 @@
 #include <vector>
 
 #ifdef _WIN32
+#include "platform/Windows/Owners.h"
+
 #include <windows.h>
 #endif
 
@@ -492,9 +494,10 @@ class SquattedLock : public LogPlacement, public ::testing::WithParamInterface<S
 // Another process of the session holding the log's lock, or one that died holding it, holds no
 // start back: the engine runs, its exit code stands and its record is written.
 TEST_P(SquattedLock, TheStartGoesOnAndTheRecordIsWritten) {
-    const HANDLE lock =
-        CreateMutexW(nullptr, FALSE, LockName(LogFile("TaxLink").wstring()).c_str());
-    ASSERT_NE(lock, nullptr);
+    const windows::UniqueHandle owner(
+        CreateMutexW(nullptr, FALSE, LockName(LogFile("TaxLink").wstring()).c_str()));
+    ASSERT_TRUE(owner);
+    const HANDLE lock = owner.Get();
     if (GetParam()
             .holderLetsGo) // a thread that ends owning it abandons it, as a dying process does
         std::thread([&] { WaitForSingleObject(lock, INFINITE); }).join();
@@ -505,7 +508,6 @@ TEST_P(SquattedLock, TheStartGoesOnAndTheRecordIsWritten) {
     const auto took = std::chrono::steady_clock::now() - began;
     if (!GetParam().holderLetsGo)
         ReleaseMutex(lock);
-    CloseHandle(lock);
     ASSERT_TRUE(result.finished) << "the start waited for the lock's holder";
     EXPECT_EQ(result.exitCode, 6);
     EXPECT_LT(took, std::chrono::seconds(10));

@@ -2,6 +2,7 @@
 #include "filesystem/Folders.h"
 #include "filesystem/MbText.h"
 #include "filesystem/SplitPath.h"
+#include "platform/Native.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,10 @@ TEST_P(AgainstTheRuntime, TheWalksAgreeWithMbschrAndMbsrchr) {
     for (const char ch : {'\\', '/', '.', 'x'}) {
         const unsigned char* first = _mbschr(text, static_cast<unsigned char>(ch));
         const unsigned char* last = _mbsrchr(text, static_cast<unsigned char>(ch));
-        EXPECT_EQ(FindFirstChar(GetParam(), ch), first ? first - text : -1) << ch;
-        EXPECT_EQ(FindLastChar(GetParam(), ch), last ? last - text : -1) << ch;
+        EXPECT_EQ(FindFirstChar(GetParam(), ch, AnsiLeadBytes()), first ? first - text : -1) << ch;
+        EXPECT_EQ(FindLastChar(GetParam(), ch, AnsiLeadBytes()), last ? last - text : -1) << ch;
     }
-    EXPECT_EQ(CharCount(GetParam()), _mbslen(text));
+    EXPECT_EQ(CharCount(GetParam(), AnsiLeadBytes()), _mbslen(text));
 }
 
 TEST_P(AgainstTheRuntime, TheBoundedCopyAgreesWithMbsnbcpy) {
@@ -77,7 +78,7 @@ TEST_P(AgainstTheRuntime, TheBoundedCopyAgreesWithMbsnbcpy) {
         std::fill(std::begin(theirs), std::end(theirs), 'X');
         std::fill(std::begin(ours), std::end(ours), 'X');
         _mbsnbcpy(theirs, reinterpret_cast<const unsigned char*>(GetParam()), count);
-        CopyBounded(ours, GetParam(), count);
+        CopyBounded(ours, GetParam(), count, AnsiLeadBytes());
         // Up to the terminator the runtime writes, and our zero fill, the bytes agree.
         const std::size_t theirsLength = strnlen(reinterpret_cast<char*>(theirs), count);
         EXPECT_EQ(std::string(ours, strnlen(ours, count)),
@@ -97,7 +98,7 @@ TEST(AgainstTheRuntimeOnCutText, TheBoundedCopyStopsAtTheTerminatorAsMbsnbcpyDoe
         std::fill(std::begin(theirs), std::end(theirs), 'X');
         std::fill(std::begin(ours), std::end(ours), 'X');
         _mbsnbcpy(theirs, reinterpret_cast<const unsigned char*>(source.data()), 6);
-        CopyBounded(ours, source, 6);
+        CopyBounded(ours, source, 6, AnsiLeadBytes());
         EXPECT_EQ(std::string(ours, 6), std::string(reinterpret_cast<char*>(theirs), 6))
             << source.size();
     }
@@ -133,10 +134,10 @@ TEST(AnsiLeadBytes, AreCodePage932UnderTheJapaneseLocale) {
 
 TEST(DocumentsFolderUnderWine, IsTheUsersDocumentsFolder) {
     char buffer[260];
-    ASSERT_TRUE(GetDocumentsFolder(buffer));
+    ASSERT_TRUE(GetDocumentsFolder(buffer, native::FileSystem()));
     const std::string path(buffer);
     EXPECT_EQ(path.rfind("C:\\users\\", 0), 0u) << path;
-    EXPECT_TRUE(PathExists(buffer)) << path;
+    EXPECT_TRUE(PathExists(buffer, native::FileSystem())) << path;
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The Linux documents folder, with a temporary HOME.
 #include "platform/Unix/DocumentsFolder.h"
 #include "filesystem/Folders.h"
+#include "platform/Native.h"
 
-#include "filesystem/tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ class DocumentsFolder : public ::testing::Test {
     std::string Lookup(bool expected) {
         char buffer[kMaxNativePathBytes];
         std::fill(std::begin(buffer), std::end(buffer), 'X');
-        EXPECT_EQ(GetDocumentsFolder(buffer), expected);
+        EXPECT_EQ(GetDocumentsFolder(buffer, native::FileSystem()), expected);
         return buffer;
     }
 
@@ -136,7 +137,7 @@ TEST_F(DocumentsFolder, APathOf259BytesFits) {
 
 TEST_F(DocumentsFolder, OtherFolderNumbersAreUnknown) {
     char buffer[260] = "X";
-    EXPECT_FALSE(GetSpecialFolder(buffer, 0x1A, true));
+    EXPECT_FALSE(GetSpecialFolder(buffer, 0x1A, true, native::FileSystem()));
     EXPECT_STREQ(buffer, "");
 }
 

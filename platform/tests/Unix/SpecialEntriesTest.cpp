@@ -1,8 +1,9 @@
 // Entries that are neither files nor folders carry the device bit, so that callers can keep
 // readers away from what never ends: a pipe, a socket, a device, or a link to one.
 #include "filesystem/FileFind.h"
+#include "platform/Native.h"
 
-#include "../TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST_P(SpecialEntries, CarryTheDeviceBitOnlyWhenNeitherFileNorFolder) {
     const std::string path = folder / "entry";
     ASSERT_TRUE(GetParam().make(path));
     for (const std::string& pattern : {path, folder / "ent?y"}) {
-        IFileFind finder;
+        IFileFind finder(native::FileSystem());
         ASSERT_TRUE(finder.StartSearch(pattern.c_str())) << pattern;
         finder.Advance();
         EXPECT_EQ(finder.HasAttributes(kAttributeDevice), GetParam().device) << pattern;

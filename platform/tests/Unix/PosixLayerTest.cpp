@@ -5,7 +5,7 @@
 #include "platform/Unix/FullPath.h"
 
 #include "filesystem/FileFind.h"
-#include "filesystem/tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +231,7 @@ TEST(DirectorySearch, ListedEntriesGetTheirStatusWhenFirstRead) {
     testing::MakeFolderOrFail(folder / "b-folder");
     ASSERT_EQ(symlink("b-folder", (folder / "c-link").c_str()), 0);
 
-    IFileFind finder;
+    IFileFind finder(native::FileSystem());
     ASSERT_TRUE(finder.StartSearch((folder / "?-*").c_str()));
     std::map<std::string, std::uint32_t> attributes;
     std::map<std::string, std::int64_t> written;
@@ -255,7 +255,7 @@ TEST(DirectorySearch, ListedEntriesGetTheirStatusWhenFirstRead) {
 TEST(DirectorySearch, AnEntryRemovedBeforeItsStatusIsReadHasNone) {
     const testing::TempFolder folder;
     testing::WriteFile(folder / "gone.txt");
-    IFileFind finder;
+    IFileFind finder(native::FileSystem());
     ASSERT_TRUE(finder.StartSearch((folder / "*.txt").c_str()));
     std::remove((folder / "gone.txt").c_str());
     EXPECT_FALSE(finder.Advance());
@@ -277,7 +277,7 @@ TEST(DirectorySearch, TheFolderListedIsTheOneTheRootNames) {
     testing::WriteFile(folder / "B/in-b.txt");
     ASSERT_EQ(symlink((folder / "B/real").c_str(), (folder / "A/link").c_str()), 0);
     for (const std::string& pattern : {folder / "A/link/../*.txt", folder / "A/link/../in-a.txt"}) {
-        IFileFind finder;
+        IFileFind finder(native::FileSystem());
         ASSERT_TRUE(finder.StartSearch(pattern.c_str())) << pattern;
         EXPECT_EQ(finder.SearchRoot().Str(), folder / "A") << pattern;
         std::vector<std::string> names;
@@ -301,7 +301,7 @@ TEST(DirectorySearch, AListedEntryGivesOneAnswerWhateverHappensToItLater) {
     for (const auto& c : cases) {
         const testing::TempFolder folder;
         testing::MakeFolderOrFail(folder / "d");
-        IFileFind finder;
+        IFileFind finder(native::FileSystem());
         ASSERT_TRUE(finder.StartSearch((folder / "d*").c_str()));
         EXPECT_FALSE(finder.Advance());
         ASSERT_EQ(finder.EntryName().Str(), "d");

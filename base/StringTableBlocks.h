@@ -16,6 +16,15 @@ struct StringResource {
     std::u16string_view text;
 };
 
+// A run of string resources, as a program carries its string table.
+struct StringResourceList {
+    const StringResource* first;
+    const StringResource* last;
+
+    const StringResource* begin() const { return first; }
+    const StringResource* end() const { return last; }
+};
+
 using StringTableBlocks = std::map<std::uint16_t, std::vector<char16_t>>;
 
 template <typename Range> StringTableBlocks BuildStringTableBlocks(const Range& strings) {

@@ -1,0 +1,51 @@
+// The Linux program's resources, which it carries as data (resources/EmbeddedResources.h) and
+// its entry hands down: the string table behind the resource seam, and COM activation from the
+// application manifest. The platform layer itself holds no program's resources.
+#pragma once
+
+#include "base/StringTableBlocks.h"
+#include "platform/Com.h"
+#include "platform/Resources.h"
+#include "platform/Unix/Activation.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace taxlink::posix {
+
+// A string table of one language, laid out in blocks exactly as the Windows resource compiler
+// lays them out, so that one lookup serves both platforms.
+class EmbeddedStringTable final : public ResourceApi {
+  public:
+    EmbeddedStringTable(StringResourceList strings, std::uint16_t language);
+
+    ResourceBlock FindStringBlock(std::uint16_t blockNumber, std::uint16_t language) override;
+    ResourceBlock FindStringBlock(std::uint16_t blockNumber) override;
+
+  private:
+    StringTableBlocks blocks_;
+    std::uint16_t language_;
+};
+
+// The COM runtime with activation from `manifest`, whose files are looked for in the program's
+// folder; apartments are per thread and shared with native::Com(), whose manifest is empty.
+class PosixCom final : public ComApi {
+  public:
+    explicit PosixCom(std::string_view manifest) : manifest_(manifest) {}
+
+    HResult Initialize() override;
+    void Uninitialize() override;
+    HResult CreateInstance(const Guid& clsid, ComUnknown* outer, std::uint32_t context,
+                           const Guid& iid, void** object) override;
+    Bstr AllocString(const char16_t* source, std::uint32_t length) override;
+    void FreeString(Bstr text) override;
+
+  private:
+    std::string manifest_;
+    // Read at the first activation, which is the launcher's only one.
+    std::optional<ManifestActivator> activator_;
+};
+
+} // namespace taxlink::posix

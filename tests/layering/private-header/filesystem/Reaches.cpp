@@ -1,0 +1,2 @@
+// Portable code that reaches a platform's private header.
+#include "platform/Unix/Owners.h"
