@@ -72,11 +72,16 @@ std::vector<LogProperty> AsLog4cxxProperties(const LogPropertyTable& table,
 }
 
 void SetupProcessLogging(const LoggingServices& services) {
-    char path[kMaxPathBytes] = {};
+    // The path in as much room as the platform gives a path (Windows its 260 bytes; a Linux
+    // program may sit deeper), and only its last part split: the name fits the split's buffers.
+    char path[kMaxNativePathBytes] = {};
     MbString moduleName;
-    if (services.platform.ModuleFileName(path, sizeof path) != 0)
-        moduleName.Assign(
-            ISplitPath(path, services.fileSystem.Style(), services.fileSystem.LeadBytes()).fname);
+    if (services.platform.ModuleFileName(path, sizeof path) != 0) {
+        const PathStyle style = services.fileSystem.Style();
+        const LeadByteTable& leadBytes = services.fileSystem.LeadBytes();
+        const char* const name = path + FindLastSeparator(path, style, leadBytes) + 1;
+        moduleName.Assign(ISplitPath(name, style, leadBytes).fname);
+    }
     ConfigureLogging(moduleName, kVersion1, kVersion2, kVersion3, kVersion4, services);
 }
 

@@ -445,7 +445,7 @@ TEST_F(LogBootstrap, WithoutADocumentsFolderNothingIsCreatedAndNothingLogged) {
 
 struct ModuleCase {
     const char* name;
-    const char* path;
+    std::string path;
     const char* ini; // null: no logging
 };
 
@@ -466,11 +466,16 @@ TEST_P(ModuleName, IsTheExecutablesNameWithoutFolderAndExtension) {
 #ifdef _WIN32
 const ModuleCase kModuleCases[] = {
     {"Executable", "C:\\Program Files\\Talvo\\Sample.exe", "Sample.ini"},
+    {"FillsThePathsRoom", "C:\\" + std::string(245, 'a') + "\\Sample.exe", "Sample.ini"},
+    {"LongerThanThePathsRoom", "C:\\" + std::string(246, 'a') + "\\Sample.exe", nullptr},
     {"Unobtainable", "", nullptr}};
 #else
-const ModuleCase kModuleCases[] = {{"Executable", "/opt/talvo/bin/Sample", "Sample.ini"},
-                                   {"WithDot", "/opt/talvo/bin/Sample.bin", "Sample.ini"},
-                                   {"Unobtainable", "", nullptr}};
+// A program may sit deeper than Windows' 260 bytes; its name is still its own.
+const ModuleCase kModuleCases[] = {
+    {"Executable", "/opt/talvo/bin/Sample", "Sample.ini"},
+    {"WithDot", "/opt/talvo/bin/Sample.bin", "Sample.ini"},
+    {"DeeperThan260Bytes", "/opt/" + std::string(300, 'a') + "/bin/Sample", "Sample.ini"},
+    {"Unobtainable", "", nullptr}};
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModuleName, ::testing::ValuesIn(kModuleCases),
