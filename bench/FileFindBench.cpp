@@ -96,15 +96,24 @@ void BM_FinderWildcard(benchmark::State& state) {
     FinderLoop(state, kWildcard);
 }
 
-template <bool withStatus> void RawLoop(benchmark::State& state) {
+// The raw loop: every name, each with its status when asked, or only the names the wildcard
+// search finds, by fnmatch (every byte is a character in the C locale, and a leading dot is
+// matched like any other character, as the finder does).
+enum class Raw { Names, WithStatus, Wildcard };
+
+template <Raw kind> void RawLoop(benchmark::State& state) {
     long entries = 0;
     for (auto _ : state) {
         const taxlink::posix::UniqueDir owner(opendir(TheFolder().Path().c_str()));
         DIR* const dir = owner.Get();
         std::size_t bytes = 0;
         while (const dirent* entry = readdir(dir)) {
+            if constexpr (kind == Raw::Wildcard) {
+                if (fnmatch(kWildcard, entry->d_name, 0) != 0)
+                    continue;
+            }
             bytes += std::char_traits<char>::length(entry->d_name);
-            if constexpr (withStatus) {
+            if constexpr (kind == Raw::WithStatus) {
                 struct statx status;
                 statx(dirfd(dir), entry->d_name, AT_STATX_SYNC_AS_STAT,
                       STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTIME | STATX_BTIME, &status);
@@ -119,30 +128,13 @@ template <bool withStatus> void RawLoop(benchmark::State& state) {
 }
 
 void BM_RawReaddir(benchmark::State& state) {
-    RawLoop<false>(state);
+    RawLoop<Raw::Names>(state);
 }
 void BM_RawReaddirWithStatus(benchmark::State& state) {
-    RawLoop<true>(state);
+    RawLoop<Raw::WithStatus>(state);
 }
-
-// The names the wildcard search finds, by fnmatch: every byte is a character in the C locale,
-// and a leading dot is matched like any other character, as the finder does.
 void BM_RawReaddirWildcard(benchmark::State& state) {
-    long entries = 0;
-    for (auto _ : state) {
-        const taxlink::posix::UniqueDir owner(opendir(TheFolder().Path().c_str()));
-        DIR* const dir = owner.Get();
-        std::size_t bytes = 0;
-        while (const dirent* entry = readdir(dir)) {
-            if (fnmatch(kWildcard, entry->d_name, 0) != 0)
-                continue;
-            bytes += std::char_traits<char>::length(entry->d_name);
-            ++entries;
-        }
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["time_per_entry"] = benchmark::Counter(
-        static_cast<double>(entries), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    RawLoop<Raw::Wildcard>(state);
 }
 
 BENCHMARK(BM_RawReaddir)->Unit(benchmark::kMillisecond);

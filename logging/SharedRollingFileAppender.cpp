@@ -194,8 +194,11 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
     }
 
     bool FarBelowTheLimit(std::uint64_t length) const {
+        if (!sizeLimit_)
+            return false;
+        const std::uint64_t limit = *sizeLimit_;
         const std::uint64_t counted = std::max<std::uint64_t>(length, getFileLength());
-        return sizeLimit_ && counted<*sizeLimit_&& * sizeLimit_ - counted> kRollMargin;
+        return counted < limit && limit - counted > kRollMargin;
     }
 
     // The count knows only this process's records; the others' count as well.
