@@ -104,7 +104,7 @@ fi
 # One section of an image, read on its own: the bytes at its file offset, no more.
 section() {
     local file=$1 name=$2 headers size= offset= index section_name hex_size vma lma hex_offset rest
-    headers=$("$objdump" -h -- "$file" 2>/dev/null) || return 0
+    headers=$(LC_ALL=C "$objdump" -h -- "$file" 2>/dev/null) || return 0
     while read -r index section_name hex_size vma lma hex_offset rest; do
         if [ "$section_name" = "$name" ] && [[ $hex_size$hex_offset =~ ^[0-9a-fA-F]+$ ]]; then
             size=$((16#$hex_size)) offset=$((16#$hex_offset))
@@ -246,17 +246,17 @@ carried() {
 imports_of() {
     local file=$1 dump
     if [ $windows = 1 ]; then
-        dump=$("$objdump" -p -- "$file" 2>/dev/null) || return 0
+        dump=$(LC_ALL=C "$objdump" -p -- "$file" 2>/dev/null) || return 0
         printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p'
     else
-        dump=$(readelf -d -- "$file" 2>/dev/null) || return 0
+        dump=$(LC_ALL=C readelf -d -- "$file" 2>/dev/null) || return 0
         printf '%s\n' "$dump" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'
     fi
 }
 exports_of() {
     local file=$1 dump
     if [ $windows = 1 ]; then
-        dump=$("$objdump" -p -- "$file" 2>/dev/null) || return 0
+        dump=$(LC_ALL=C "$objdump" -p -- "$file" 2>/dev/null) || return 0
         # Read to its end: a reader that stops early would cut the writer off.
         printf '%s\n' "$dump" | awk '/^\[Ordinal\/Name Pointer\] Table/ { on = 1; next }
             on && /^[[:space:]]*\[/ { sub(/^[[:space:]]*\[[[:space:]]*[0-9]+\][[:space:]]*/, ""); print; next }

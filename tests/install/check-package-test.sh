@@ -100,7 +100,8 @@ huge_sparse_program() { truncate -s 3G "$1/TaxLink$([ $windows = 0 ] || echo .ex
 
 # name | spoiler | manifest to check against ("" for the program's) | what the checker must say
 # (an extended regular expression; "" when the folder must pass, "ok:REGEX" when it must pass
-# saying that) | folder name ("" for the row's name) | "probe" to create AppRun too
+# saying that) | folder name ("" for the row's name) | "probe" to create AppRun too,
+# "translated" to check under a locale whose tools print translated headings
 nl=$'\n'
 cases=(
     "as-installed||||"
@@ -117,6 +118,8 @@ cases=(
     "engine-a-link-to-an-ARM-library-outside-machine|engine_links_outside||$engine is a aarch64 image beside|"
     "huge-sparse-library-not-read-whole|huge_sparse_library||Huge$suffix is not a library image|"
     "huge-sparse-program-not-read-whole|huge_sparse_program|||"
+    "as-installed-under-a-translated-locale|||||translated"
+    "engine-without-DllGetClassObject-under-a-translated-locale|engine_without_export||$engine does not export DllGetClassObject||translated"
 )
 if [ $windows = 1 ]; then
     cases+=(
@@ -125,7 +128,10 @@ if [ $windows = 1 ]; then
         "engine-needing-libgcc|engine_needing_runtime||$engine needs libgcc_s_[a-z0-9]+-1\.dll|"
     )
     if [ $x86 = 1 ]; then
-        cases+=("engine-exporting-a-decorated-name|engine_decorated||only by its decorated name _?DllGetClassObject@12|")
+        cases+=(
+            "engine-exporting-a-decorated-name|engine_decorated||only by its decorated name _?DllGetClassObject@12|"
+            "engine-exporting-a-decorated-name-under-a-translated-locale|engine_decorated||only by its decorated name _?DllGetClassObject@12||translated"
+        )
     fi
     if [ -n "$probe" ]; then
         # What creating AppRun says, as the program would meet it.
@@ -163,8 +169,10 @@ index=0
 for entry in "${cases[@]}"; do
     IFS='|' read -r -d '' name spoil manifest expected folder_name options <<<"$entry" || true
     folder_name=${folder_name%$'\n'} options=${options%$'\n'}
-    probing=()
+    probing=() locale=()
     [ "$options" != probe ] || probing=(--probe "$probe")
+    # The user's own language: binutils prints its headings translated there.
+    [ "$options" != translated ] || locale=(LC_ALL=ja_JP.UTF-8 LANGUAGE=ja)
     index=$((index + 1))
     mkdir -p "$work/$index"
     f=$work/$index/${folder_name:-$name}
@@ -177,7 +185,7 @@ for entry in "${cases[@]}"; do
     memory=1048576
     [ "$options" != probe ] || memory=unlimited
     (cd "$work/$index" && ulimit -v $memory &&
-        TAXLINK_WINE=$wine timeout 60 "$checker" "${probing[@]}" "${folder_name:-$name}" \
+        env "${locale[@]}" TAXLINK_WINE=$wine timeout 60 "$checker" "${probing[@]}" "${folder_name:-$name}" \
             ${manifest:+"$manifest"}) >"$work/out" 2>&1 || code=$?
     if [ -z "$expected" ] || [[ $expected == ok:* ]]; then
         if [ $code -ne 0 ]; then
