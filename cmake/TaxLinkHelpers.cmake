@@ -82,7 +82,8 @@ function(taxlink_headers target scope)
 endfunction()
 
 # The public headers a user of `target` may include: its own and, through the libraries it links
-# publicly, theirs (paths relative to the repository root, each once).
+# publicly, theirs (paths relative to the repository root, each once). Read once the libraries'
+# links are made: after the folders that make them are added.
 function(taxlink_public_headers_of out target)
     set(headers "")
     set(pending ${target})
