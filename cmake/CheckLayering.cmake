@@ -54,6 +54,12 @@ foreach(source IN LISTS sources)
     foreach(line IN LISTS lines)
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
         string(REGEX MATCH "^[^/]+" used "${header}")
+        # A quoted include is looked for beside its file first, where no include path holds it:
+        # one that climbs out of the folder would reach any header.
+        if(header MATCHES "(^|/)\\.\\.(/|$)")
+            list(APPEND faults "${source}: climbs out of its folder (#include \"${header}\")")
+            continue()
+        endif()
         if(NOT used IN_LIST folders)
             continue() # a relative include inside the folder, or a generated header's folder
         endif()

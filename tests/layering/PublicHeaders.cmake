@@ -1,0 +1,33 @@
+# Checks the public headers recorded for a target (one per line in HEADERS_FILE, as
+# taxlink_public_headers_of gives them): each is a header of the tree, each of EXPECTED is among
+# them, and none begins with one of UNEXPECTED (comma-separated lists). Run as a test:
+#   cmake -DROOT=<source folder> -DHEADERS_FILE=<file> -DEXPECTED=<a,b> -DUNEXPECTED=<c/,d>
+#         -P PublicHeaders.cmake
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS ${HEADERS_FILE} headers)
+string(REPLACE "," ";" expected "${EXPECTED}")
+string(REPLACE "," ";" unexpected "${UNEXPECTED}")
+set(faults "")
+foreach(header IN LISTS headers)
+    if(NOT EXISTS ${ROOT}/${header})
+        list(APPEND faults "${header} is no header of the tree")
+    endif()
+    foreach(prefix IN LISTS unexpected)
+        string(FIND "${header}" "${prefix}" at)
+        if(at EQUAL 0)
+            list(APPEND faults "${header} is not for the target's users")
+        endif()
+    endforeach()
+endforeach()
+foreach(header IN LISTS expected)
+    if(NOT header IN_LIST headers)
+        list(APPEND faults "${header} is missing")
+    endif()
+endforeach()
+if(faults)
+    list(JOIN faults "\n  " text)
+    list(JOIN headers "\n  " listed)
+    message(FATAL_ERROR "${text}\nThe headers listed:\n  ${listed}")
+endif()
+list(LENGTH headers count)
+message(STATUS "${count} public headers, as they should be")
