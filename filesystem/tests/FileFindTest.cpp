@@ -287,7 +287,7 @@ TEST_P(FileTimesInZone, LocalFileTimesShowTheZonesClock) {
     std::optional<testing::ScopedTimeZone> scope;
     if (!testing::EnterZone(GetParam(), scope))
         GTEST_SKIP() << "the process was not started with TZ=" << GetParam().tz;
-    FileSystemApi& system = native::FileSystem();
+    LocalTimeApi& system = native::FileSystem().LocalTime();
     for (const std::int64_t moment : kMoments) {
         FileTime local{};
         TimeFields fields{};

@@ -159,15 +159,27 @@ INSTANTIATE_TEST_SUITE_P(
 class FailingTimes final : public testing::FakeFileSystem {
   public:
     int failingStep = 0; // 1: to local time, 2: to fields, 3: to seconds
-    bool UtcToLocal(const FileTime& utc, FileTime& local) override {
-        return failingStep != 1 && FakeFileSystem::UtcToLocal(utc, local);
-    }
-    bool ToFields(const FileTime& time, TimeFields& fields) override {
-        return failingStep != 2 && FakeFileSystem::ToFields(time, fields);
-    }
-    std::int64_t LocalToTimeValue(std::tm& fields) override {
-        return failingStep == 3 ? -1 : FakeFileSystem::LocalToTimeValue(fields);
-    }
+    LocalTimeApi& LocalTime() override { return times_; }
+
+  private:
+    class Steps final : public LocalTimeApi {
+      public:
+        explicit Steps(const int& failing) : failing_(failing) {}
+        bool UtcToLocal(const FileTime& utc, FileTime& local) override {
+            return failing_ != 1 && host_.UtcToLocal(utc, local);
+        }
+        bool ToFields(const FileTime& time, TimeFields& fields) override {
+            return failing_ != 2 && host_.ToFields(time, fields);
+        }
+        std::int64_t LocalToTimeValue(std::tm& fields) override {
+            return failing_ == 3 ? -1 : host_.LocalToTimeValue(fields);
+        }
+
+      private:
+        const int& failing_;
+        LocalTimeApi& host_ = native::FileSystem().LocalTime();
+    };
+    Steps times_{failingStep};
 };
 
 class UnconvertibleTimes : public ::testing::TestWithParam<std::pair<int, TimeValue>> {};

@@ -1,10 +1,11 @@
 // The pieces of the Linux file-system layer that stand in for Windows behaviour.
 #include "platform/Native.h"
-#include "platform/Unix/DirectorySearch.h"
 #include "platform/Unix/FileTimes.h"
 #include "platform/Unix/FullPath.h"
 
 #include "filesystem/FileFind.h"
+#include "filesystem/Folders.h"
+#include "filesystem/Wildcards.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,7 @@ void PrintTo(const WildcardCase& c, std::ostream* os) {
 class Wildcards : public ::testing::TestWithParam<WildcardCase> {};
 
 TEST_P(Wildcards, MatchTheWholeName) {
-    const posix::CharacterWidths widths{kCp932, false};
-    EXPECT_EQ(posix::MatchesWildcards(GetParam().pattern, GetParam().name, widths),
-              GetParam().matches)
+    EXPECT_EQ(MatchesWildcards(GetParam().pattern, GetParam().name, kCp932), GetParam().matches)
         << GetParam().pattern << " / " << GetParam().name;
 }
 
@@ -80,18 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
         WildcardCase{"*a*", "", false}));
 
 TEST(Wildcards, AQuestionMarkTakesOneUtf8Character) {
-    const posix::CharacterWidths utf8{kSingle, true};
-    EXPECT_TRUE(posix::MatchesWildcards("?.txt", "\xE8\xA1\xA8.txt", utf8));
-    EXPECT_FALSE(posix::MatchesWildcards("?.txt", "\xE8\xA1\xA8.txt", {kSingle, false}));
+    const LeadByteTable utf8 = LeadByteTable::Utf8();
+    EXPECT_TRUE(MatchesWildcards("?.txt", "\xE8\xA1\xA8.txt", utf8));
+    EXPECT_FALSE(MatchesWildcards("?.txt", "\xE8\xA1\xA8.txt", kSingle));
 }
 
 TEST(Wildcards, AUtf8CharacterMatchesOnlyAsAWhole) {
-    const posix::CharacterWidths utf8{kSingle, true};
-    EXPECT_TRUE(posix::MatchesWildcards("\xE8\xA1\xA8*", "\xE8\xA1\xA8.txt", utf8));
-    EXPECT_TRUE(posix::MatchesWildcards("*\xE8\xA1\xA8", "a\xE8\xA1\xA8", utf8));
-    EXPECT_FALSE(posix::MatchesWildcards("\xE8\xA1\xA8", "\xE8\xA1", utf8));
+    const LeadByteTable utf8 = LeadByteTable::Utf8();
+    EXPECT_TRUE(MatchesWildcards("\xE8\xA1\xA8*", "\xE8\xA1\xA8.txt", utf8));
+    EXPECT_TRUE(MatchesWildcards("*\xE8\xA1\xA8", "a\xE8\xA1\xA8", utf8));
+    EXPECT_FALSE(MatchesWildcards("\xE8\xA1\xA8", "\xE8\xA1", utf8));
     // The pattern's lead byte takes the star with it.
-    EXPECT_FALSE(posix::MatchesWildcards("\xE8\xA1*", "\xE8\xA1\xA8", utf8));
+    EXPECT_FALSE(MatchesWildcards("\xE8\xA1*", "\xE8\xA1\xA8", utf8));
 }
 
 struct FullPathCase {
@@ -192,16 +191,14 @@ TEST(LastError, IsTheCallingThreadsOwn) {
 }
 
 TEST(DirectorySearch, AtTheRootThereAreNoDotEntries) {
-    FindRecord record{};
-    const SearchHandle search = native::FileSystem().FindFirst("/*", record);
-    ASSERT_NE(search, nullptr);
+    IFileFind finder(native::FileSystem());
+    ASSERT_TRUE(finder.StartSearch("/*"));
     bool more = true;
     while (more) {
-        EXPECT_STRNE(record.name, ".");
-        EXPECT_STRNE(record.name, "..");
-        more = native::FileSystem().FindNext(search, record);
+        more = finder.Advance();
+        EXPECT_NE(finder.EntryName().Str(), ".");
+        EXPECT_NE(finder.EntryName().Str(), "..");
     }
-    native::FileSystem().FindEnd(search);
 }
 
 TEST(DirectorySearch, ReadOnlyFilesAndBrokenLinksAreReported) {
@@ -209,16 +206,16 @@ TEST(DirectorySearch, ReadOnlyFilesAndBrokenLinksAreReported) {
     testing::WriteFile(folder / "ro");
     ASSERT_EQ(chmod((folder / "ro").c_str(), 0444), 0);
     ASSERT_EQ(symlink("missing-target", (folder / "link").c_str()), 0);
-    FileSystemApi& fs = native::FileSystem();
-    FindRecord record{};
-    SearchHandle search = fs.FindFirst((folder / "ro").c_str(), record);
-    ASSERT_NE(search, nullptr);
-    EXPECT_EQ(record.attributes, kAttributeArchive | kAttributeReadOnly);
-    fs.FindEnd(search);
-    search = fs.FindFirst((folder / "li?k").c_str(), record);
-    ASSERT_NE(search, nullptr);
-    EXPECT_STREQ(record.name, "link");
-    fs.FindEnd(search);
+    IFileFind finder(native::FileSystem());
+    ASSERT_TRUE(finder.StartSearch((folder / "ro").c_str()));
+    finder.Advance();
+    // Exactly these two bits.
+    EXPECT_TRUE(finder.HasAttributes(kAttributeArchive));
+    EXPECT_TRUE(finder.HasAttributes(kAttributeReadOnly));
+    EXPECT_FALSE(finder.HasAttributes(~(kAttributeArchive | kAttributeReadOnly)));
+    ASSERT_TRUE(finder.StartSearch((folder / "li?k").c_str()));
+    finder.Advance();
+    EXPECT_EQ(finder.EntryName().Str(), "link");
 }
 
 // A listing gives names and entry types; the rest of an entry's status is read when it is
@@ -322,7 +319,6 @@ TEST(DirectorySearch, ErrorCodesAsWindowsGivesThem) {
     const testing::TempFolder folder;
     testing::WriteFile(folder / "file");
     FileSystemApi& fs = native::FileSystem();
-    FindRecord record{};
     const struct {
         std::string pattern;
         std::uint32_t error;
@@ -334,7 +330,8 @@ TEST(DirectorySearch, ErrorCodesAsWindowsGivesThem) {
                  {folder / "file/x", kErrorPathNotFound},
                  {folder / "*.none", kErrorFileNotFound}};
     for (const auto& c : cases) {
-        EXPECT_EQ(fs.FindFirst(c.pattern.c_str(), record), nullptr) << c.pattern;
+        IFileFind finder(fs);
+        EXPECT_FALSE(finder.StartSearch(c.pattern.c_str())) << c.pattern;
         EXPECT_EQ(fs.LastError(), c.error) << c.pattern;
     }
 }
@@ -343,13 +340,13 @@ TEST(DirectorySearch, ErrorCodesAsWindowsGivesThem) {
 TEST(MakeFolder, IsOwnerOnly) {
     const testing::TempFolder folder;
     const mode_t old = umask(022);
-    const bool made = native::FileSystem().MakeFolder((folder / "d").c_str());
+    const bool made = CreateFolder((folder / "d").c_str(), native::FileSystem());
     umask(old);
     ASSERT_TRUE(made);
     struct stat status;
     ASSERT_EQ(stat((folder / "d").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_FALSE(native::FileSystem().MakeFolder((folder / "d").c_str()));
+    EXPECT_FALSE(CreateFolder((folder / "d").c_str(), native::FileSystem()));
     EXPECT_EQ(native::FileSystem().LastError(), kErrorAlreadyExists);
 }
 
