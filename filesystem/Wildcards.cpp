@@ -9,7 +9,8 @@ namespace {
 
 // How wide the character at a position of a name is. Called for every byte of every name a
 // wildcard search lists, so kept where it inlines.
-std::size_t WidthAt(std::string_view text, std::size_t position, const LeadByteTable& leadBytes) {
+inline std::size_t WidthAt(std::string_view text, std::size_t position,
+                           const LeadByteTable& leadBytes) {
     const auto byte = static_cast<unsigned char>(text[position]);
     std::size_t width = 1;
     if (leadBytes.IsLead(byte))

@@ -104,9 +104,9 @@ struct EntryStatus {
 // One entry of a listing. A listing that reads names only leaves `statusKnown` false, with at
 // most the kind filled; the rest comes from ReadStatus when it is asked for.
 struct ListedEntry {
-    char name[kMaxPathBytes];
-    bool statusKnown;
     EntryStatus status;
+    bool statusKnown;
+    char name[kMaxPathBytes];
 };
 
 class FolderListing {

@@ -1,6 +1,7 @@
 // A file-system seam held in memory, recording what is asked of it, for the course of the
 // finder and the folder operations on any host. It plays a system that matches patterns itself,
-// as Windows does; time conversions are the host's own.
+// as Windows does, or with `wholeFolders` one that lists whole folders and reports a missing
+// name as errno does, as Linux does; time conversions are the host's own.
 #pragma once
 
 #include "filesystem/FileFind.h"
@@ -34,6 +35,7 @@ class FakeFileSystem : public FileSystemApi {
     std::map<std::int32_t, std::string> specialFolders;
     bool fullPathFails = false;
     std::uint32_t findError = kErrorFileNotFound;
+    bool wholeFolders = false;
 
     std::vector<std::string> calls;
     int openSearches = 0;
@@ -64,10 +66,11 @@ class FakeFileSystem : public FileSystemApi {
                     Record(text.substr(LastSeparator(text) + 1).c_str(), entry->second));
         }
         if (found.empty()) {
-            error = WindowsError(findError);
+            error = wholeFolders ? std::make_error_code(std::errc::no_such_file_or_directory)
+                                 : WindowsError(findError);
             return nullptr;
         }
-        return std::make_unique<Listing>(*this, std::move(found));
+        return std::make_unique<Listing>(*this, std::move(found), !wholeFolders);
     }
 
     std::error_code Status(const char* path, EntryStatus& status) override {
@@ -126,15 +129,15 @@ class FakeFileSystem : public FileSystemApi {
     // A search over a copy of what it found; ending it is recorded.
     class Listing final : public FolderListing {
       public:
-        Listing(FakeFileSystem& owner, std::vector<FindRecord> records)
-            : owner_(owner), records_(std::move(records)) {
+        Listing(FakeFileSystem& owner, std::vector<FindRecord> records, bool matched)
+            : owner_(owner), records_(std::move(records)), matched_(matched) {
             ++owner_.openSearches;
         }
         ~Listing() override {
             owner_.calls.push_back("end");
             --owner_.openSearches;
         }
-        bool Matched() const override { return true; }
+        bool Matched() const override { return matched_; }
         bool Next(ListedEntry& entry) override {
             if (next_ >= records_.size())
                 return false;
@@ -146,6 +149,7 @@ class FakeFileSystem : public FileSystemApi {
       private:
         FakeFileSystem& owner_;
         std::vector<FindRecord> records_;
+        bool matched_;
         std::size_t next_ = 0;
     };
 
@@ -163,8 +167,9 @@ class FakeFileSystem : public FileSystemApi {
     bool IsRoot(const std::string& text) const {
         if (style_ != PathStyle::Windows)
             return text == "/";
-        return (text.size() == 2 && text[1] == ':') || text == "\\" || text == "/" ||
-               IsServer(text);
+        const bool drive =
+            (text.size() == 2 || (text.size() == 3 && EndsWithSeparator(text))) && text[1] == ':';
+        return drive || text == "\\" || text == "/" || IsServer(text);
     }
     bool IsServer(const std::string& text) const {
         return style_ == PathStyle::Windows && text.size() > 2 && text.rfind("\\\\", 0) == 0 &&

@@ -68,7 +68,11 @@ class Directory final : public FolderListing {
         const dirent* found = readdir(dir_.Get());
         if (!found)
             return false;
-        SetName(found->d_name, entry);
+        // strnlen, not a length the compiler can bound by d_name's size: a bounded copy is
+        // expanded inline, at several times the cost of the library's for names this short.
+        const std::size_t length = strnlen(found->d_name, sizeof entry.name - 1);
+        std::memcpy(entry.name, found->d_name, length);
+        entry.name[length] = '\0';
         entry.status = EntryStatus{};
         entry.status.kind = found->d_type == DT_DIR   ? EntryKind::Folder
                             : found->d_type == DT_REG ? EntryKind::File
