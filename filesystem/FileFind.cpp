@@ -90,7 +90,8 @@ std::uint32_t AttributesOf(const EntryStatus& status) {
     return status.readOnly ? attributes | kAttributeReadOnly : attributes;
 }
 
-TimeValue FileTimeToTimeValue(const FileTime& time, LocalTimeApi& localTime) {
+TimeValue FileTimeToTimeValue(const FileTime& time, FileSystemApi& fileSystem) {
+    LocalTimeApi& localTime = fileSystem.LocalTime();
     FileTime local{};
     TimeFields fields{};
     if (!localTime.UtcToLocal(time, local) || !localTime.ToFields(local, fields) ||
@@ -107,10 +108,6 @@ TimeValue FileTimeToTimeValue(const FileTime& time, LocalTimeApi& localTime) {
     broken.tm_yday = 0;
     broken.tm_isdst = -1; // the library decides whether daylight saving applies
     return localTime.LocalToTimeValue(broken);
-}
-
-TimeValue FileTimeToTimeValue(const FileTime& time, FileSystemApi& fileSystem) {
-    return FileTimeToTimeValue(time, fileSystem.LocalTime());
 }
 
 IFileFind::IFileFind(FileSystemApi& fs)

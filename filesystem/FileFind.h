@@ -33,7 +33,6 @@ std::uint32_t AttributesOf(const EntryStatus& status);
 // A file time converted as the C library's 64-bit time functions count: through local time and
 // its calendar fields; 0 when a step fails or the local year is before 1900.
 TimeValue FileTimeToTimeValue(const FileTime& time, FileSystemApi& fileSystem);
-TimeValue FileTimeToTimeValue(const FileTime& time, LocalTimeApi& localTime);
 
 class IFileFind {
   public:
