@@ -61,11 +61,24 @@ bool CopyRecord(const WIN32_FIND_DATAW& data, ListedEntry& entry) {
     return true;
 }
 
+// The A and W functions by their path text.
+HANDLE FindFirst(const char* pattern, WIN32_FIND_DATAA& data) {
+    return FindFirstFileA(pattern, &data);
+}
+HANDLE FindFirst(const wchar_t* pattern, WIN32_FIND_DATAW& data) {
+    return FindFirstFileW(pattern, &data);
+}
 BOOL FindNext(HANDLE search, WIN32_FIND_DATAA& data) {
     return FindNextFileA(search, &data);
 }
 BOOL FindNext(HANDLE search, WIN32_FIND_DATAW& data) {
     return FindNextFileW(search, &data);
+}
+BOOL Attributes(const char* path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    return GetFileAttributesExA(path, GetFileExInfoStandard, &data);
+}
+BOOL Attributes(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    return GetFileAttributesExW(path, GetFileExInfoStandard, &data);
 }
 
 // A search that FindFirstFile began, with the first record it gave still to be read.
@@ -91,6 +104,25 @@ template <class Data> class Search final : public FolderListing {
     Data data_;
     bool firstPending_ = true;
 };
+
+template <class Data, class Char>
+std::unique_ptr<FolderListing> ListPattern(const Char* pattern, std::error_code& error) {
+    Data data;
+    UniqueFindHandle search(FindFirst(pattern, data));
+    if (!search) {
+        error = SystemError();
+        return nullptr;
+    }
+    return std::make_unique<Search<Data>>(std::move(search), data);
+}
+
+template <class Char> std::error_code PathStatus(const Char* path, EntryStatus& status) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!Attributes(path, data))
+        return SystemError();
+    status = StatusOf(data);
+    return {};
+}
 
 // The special-folder library's steps, holding what they opened. Over UTF-8 path text the
 // function's UTF-16 twin gives the real folder.
@@ -161,21 +193,11 @@ class Win32FileSystem : public FileSystemApi {
     PathStyle Style() const override { return PathStyle::Windows; }
 
     std::unique_ptr<FolderListing> List(const char* pattern, std::error_code& error) override {
-        WIN32_FIND_DATAA data;
-        UniqueFindHandle search(FindFirstFileA(pattern, &data));
-        if (!search) {
-            error = SystemError();
-            return nullptr;
-        }
-        return std::make_unique<Search<WIN32_FIND_DATAA>>(std::move(search), data);
+        return ListPattern<WIN32_FIND_DATAA>(pattern, error);
     }
 
     std::error_code Status(const char* path, EntryStatus& status) override {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
-            return SystemError();
-        status = StatusOf(data);
-        return {};
+        return PathStatus(path, status);
     }
 
     std::error_code MakeFolder(const char* path) override {
@@ -214,21 +236,11 @@ class Win32Utf8FileSystem final : public Win32FileSystem {
     const LeadByteTable& LeadBytes() const override { return kUtf8; }
 
     std::unique_ptr<FolderListing> List(const char* pattern, std::error_code& error) override {
-        WIN32_FIND_DATAW data;
-        UniqueFindHandle search(FindFirstFileW(WidePath(pattern, CP_UTF8).c_str(), &data));
-        if (!search) {
-            error = SystemError();
-            return nullptr;
-        }
-        return std::make_unique<Search<WIN32_FIND_DATAW>>(std::move(search), data);
+        return ListPattern<WIN32_FIND_DATAW>(WidePath(pattern, CP_UTF8).c_str(), error);
     }
 
     std::error_code Status(const char* path, EntryStatus& status) override {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExW(WidePath(path, CP_UTF8).c_str(), GetFileExInfoStandard, &data))
-            return SystemError();
-        status = StatusOf(data);
-        return {};
+        return PathStatus(WidePath(path, CP_UTF8).c_str(), status);
     }
 
     std::error_code MakeFolder(const char* path) override {
