@@ -14,6 +14,8 @@ namespace taxlink {
 namespace {
 
 constexpr std::uint16_t kFirstYear = 1900;
+// The C runtime's 64-bit time range: 1970-01-01 00:00:00 to 3000-12-31 23:59:59 UTC.
+constexpr TimeValue kLastTimeValue = 32535215999;
 
 bool EndsWithSeparator(std::string_view text, const FileSystemApi& fileSystem) {
     return EndsWithSeparator(text, fileSystem.Style(), fileSystem.LeadBytes());
@@ -107,7 +109,8 @@ TimeValue FileTimeToTimeValue(const FileTime& time, FileSystemApi& fileSystem) {
     broken.tm_wday = 0;
     broken.tm_yday = 0;
     broken.tm_isdst = -1; // the library decides whether daylight saving applies
-    return localTime.LocalToTimeValue(broken);
+    const TimeValue value = localTime.LocalToTimeValue(broken);
+    return value < 0 || value > kLastTimeValue ? -1 : value;
 }
 
 IFileFind::IFileFind(FileSystemApi& fs)

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
@@ -59,9 +60,7 @@ class PosixLocalTime final : public LocalTimeApi {
     bool ToFields(const FileTime& time, TimeFields& fields) override {
         return FileTimeToFields(time, fields);
     }
-    std::int64_t LocalToTimeValue(std::tm& fields) override {
-        return LocalFieldsToTimeValue(fields);
-    }
+    std::int64_t LocalToTimeValue(std::tm& fields) override { return std::mktime(&fields); }
 };
 
 class PosixFileSystem final : public FileSystemApi {

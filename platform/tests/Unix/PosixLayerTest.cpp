@@ -93,16 +93,10 @@ TEST(FileTimes, FieldsOfALeapDayAndAMoment) {
 }
 
 TEST(FileTimes, SecondsFromLocalFieldsStayInTheRuntimesRange) {
-    std::tm before1970{};
-    before1970.tm_year = 60;
-    before1970.tm_mday = 1;
-    before1970.tm_isdst = -1;
-    EXPECT_EQ(posix::LocalFieldsToTimeValue(before1970), -1);
-    std::tm after3000{};
-    after3000.tm_year = 1101;
-    after3000.tm_mday = 2;
-    after3000.tm_isdst = -1;
-    EXPECT_EQ(posix::LocalFieldsToTimeValue(after3000), -1);
+    // 1960-01-01 and 3001-01-02 UTC: local years after 1900 whose seconds the runtime refuses.
+    FileSystemApi& fs = native::FileSystem();
+    EXPECT_EQ(FileTimeToTimeValue(posix::FileTimeFromUnix(-315619200, 0), fs), -1);
+    EXPECT_EQ(FileTimeToTimeValue(posix::FileTimeFromUnix(32535302400, 0), fs), -1);
 }
 
 TEST(LastError, IsTheCallingThreadsOwn) {
