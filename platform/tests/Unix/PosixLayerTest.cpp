@@ -1,4 +1,5 @@
-// The pieces of the Linux file-system layer that stand in for Windows behaviour.
+// The Linux file-system layer: its lexical full path and file times alone, and its listing, status
+// and folder creation under the finder and the folder operations above them.
 #include "platform/Native.h"
 #include "platform/Unix/FileTimes.h"
 #include "platform/Unix/FullPath.h"
