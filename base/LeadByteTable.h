@@ -14,6 +14,13 @@ class LeadByteTable {
     constexpr LeadByteTable() : lead_{} {}
 
     static constexpr LeadByteTable SingleByte() { return LeadByteTable(); }
+    // UTF-8: no lead bytes for the walks (no byte of a multibyte sequence is ASCII), but its
+    // characters are known to be several bytes wide where one is matched as a whole.
+    static constexpr LeadByteTable Utf8() {
+        LeadByteTable table;
+        table.utf8_ = true;
+        return table;
+    }
 
     // Code page 932 (Shift-JIS as Windows defines it).
     static constexpr LeadByteTable CodePage932() {
@@ -28,9 +35,11 @@ class LeadByteTable {
     constexpr void SetLead(unsigned char byte, bool lead) { lead_[byte] = lead; }
     constexpr bool IsLead(unsigned char byte) const { return lead_[byte]; }
     constexpr bool IsLead(char byte) const { return lead_[static_cast<unsigned char>(byte)]; }
+    constexpr bool IsUtf8() const { return utf8_; }
 
   private:
     std::array<bool, 256> lead_;
+    bool utf8_ = false;
 };
 
 } // namespace taxlink

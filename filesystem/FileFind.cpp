@@ -1,8 +1,10 @@
 #include "filesystem/FileFind.h"
 #include "filesystem/Separators.h"
 
+#include "filesystem/FileErrors.h"
 #include "filesystem/MbText.h"
 #include "filesystem/SplitPath.h"
+#include "filesystem/Wildcards.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,19 +13,90 @@ namespace taxlink {
 
 namespace {
 
-constexpr char kEveryName[] = "*.*";
 constexpr std::uint16_t kFirstYear = 1900;
+// The C runtime's 64-bit time range: 1970-01-01 00:00:00 to 3000-12-31 23:59:59 UTC.
+constexpr TimeValue kLastTimeValue = 32535215999;
 
 bool EndsWithSeparator(std::string_view text, const FileSystemApi& fileSystem) {
     return EndsWithSeparator(text, fileSystem.Style(), fileSystem.LeadBytes());
 }
 
+// The position of the separator before the last component, or -1.
+std::int32_t LastComponentCut(std::string_view path, const FileSystemApi& fileSystem) {
+    return FindLastSeparator(path, fileSystem.Style(), fileSystem.LeadBytes());
+}
+
+// Whether a folder is a root, where Windows lists no "." and "..": "/", "C:\" or "\".
+bool IsRootFolder(std::string_view folder, const FileSystemApi& fileSystem) {
+    const LeadByteTable& leadBytes = fileSystem.LeadBytes();
+    while (!folder.empty() && EndsWithSeparator(folder, fileSystem.Style(), leadBytes))
+        folder.remove_suffix(1);
+    return folder.empty() ||
+           (fileSystem.Style() == PathStyle::Windows && folder.size() == 2 && folder[1] == ':');
+}
+
+void SetName(std::string_view name, FindRecord& record) {
+    const std::size_t length = std::min(name.size(), sizeof record.name - 1);
+    std::memcpy(record.name, name.data(), length);
+    record.name[length] = '\0';
+}
+
+void ListDotEntry(const char* name, FindRecord& record) {
+    SetName(name, record);
+    record.status = EntryStatus{};
+    record.status.kind = EntryKind::Folder;
+    record.statusKnown = false;
+}
+
+// Why a search found nothing, as Windows tells it: a missing name in a folder that is there is
+// "file not found", a missing folder on the way "path not found".
+std::uint32_t SearchError(const char* pattern, const std::error_code& error,
+                          FileSystemApi& fileSystem) {
+    if (!IsMissingEntry(error))
+        return WindowsErrorNumber(error);
+    std::string absolute;
+    if (pattern[0] == '\0' || fileSystem.AbsolutePath(pattern, absolute))
+        return kErrorPathNotFound;
+    // The folder without its last separator, a root with it.
+    const std::int32_t cut = LastComponentCut(absolute, fileSystem);
+    if (cut < 0)
+        return kErrorPathNotFound;
+    std::string folder = absolute.substr(0, static_cast<std::size_t>(cut));
+    if (IsRootFolder(folder, fileSystem))
+        folder = absolute.substr(0, static_cast<std::size_t>(cut) + 1);
+    EntryStatus status;
+    return !fileSystem.Status(folder.c_str(), status) && status.kind == EntryKind::Folder
+               ? kErrorFileNotFound
+               : kErrorPathNotFound;
+}
+
 } // namespace
 
+std::uint32_t AttributesOf(const EntryStatus& status) {
+    if (status.systemAttributes != 0)
+        return status.systemAttributes;
+    std::uint32_t attributes = 0;
+    switch (status.kind) {
+    case EntryKind::Folder:
+        attributes = kAttributeDirectory;
+        break;
+    case EntryKind::File:
+        attributes = kAttributeArchive;
+        break;
+    case EntryKind::Device:
+        attributes = kAttributeDevice;
+        break;
+    case EntryKind::Unknown:
+        break;
+    }
+    return status.readOnly ? attributes | kAttributeReadOnly : attributes;
+}
+
 TimeValue FileTimeToTimeValue(const FileTime& time, FileSystemApi& fileSystem) {
+    LocalTimeApi& localTime = fileSystem.LocalTime();
     FileTime local{};
     TimeFields fields{};
-    if (!fileSystem.UtcToLocal(time, local) || !fileSystem.ToFields(local, fields) ||
+    if (!localTime.UtcToLocal(time, local) || !localTime.ToFields(local, fields) ||
         fields.year < kFirstYear)
         return 0;
     std::tm broken{};
@@ -36,7 +109,8 @@ TimeValue FileTimeToTimeValue(const FileTime& time, FileSystemApi& fileSystem) {
     broken.tm_wday = 0;
     broken.tm_yday = 0;
     broken.tm_isdst = -1; // the library decides whether daylight saving applies
-    return fileSystem.LocalToTimeValue(broken);
+    const TimeValue value = localTime.LocalToTimeValue(broken);
+    return value < 0 || value > kLastTimeValue ? -1 : value;
 }
 
 IFileFind::IFileFind(FileSystemApi& fs)
@@ -77,51 +151,64 @@ MbString IFileFind::SearchRoot() {
 }
 
 const FindRecord* IFileFind::Current() {
-    if (current && current->statusPending && searchHandle)
-        fileSystem.CompleteRecord(searchHandle, *current);
+    if (!current || current->statusKnown || !searchHandle)
+        return current.get();
+    // What the listing already told stays the answer. An entry removed since it was listed, or
+    // replaced by one of another kind, is no longer the one listed: it keeps the listed kind
+    // and gets no further attributes and no times.
+    const EntryKind listed = current->status.kind;
+    const bool read = searchHandle->ReadStatus(*current);
+    const bool wasFolder = listed == EntryKind::Folder;
+    if (!read || (listed != EntryKind::Unknown &&
+                  (current->status.kind == EntryKind::Folder) != wasFolder)) {
+        current->status = EntryStatus{};
+        current->status.kind = wasFolder ? EntryKind::Folder : EntryKind::Unknown;
+    }
+    current->statusKnown = true;
     return current.get();
 }
 
-bool IFileFind::TimeValueOf(FileTime FindRecord::*field, TimeValue& out) {
+bool IFileFind::TimeValueOf(FileTime EntryStatus::*field, TimeValue& out) {
     if (!Current())
         return false;
-    out = FileTimeToTimeValue((*current).*field, fileSystem);
+    out = FileTimeToTimeValue(current->status.*field, fileSystem);
     return true;
 }
 
-bool IFileFind::FileTimeOf(FileTime FindRecord::*field, FileTime* out) {
+bool IFileFind::FileTimeOf(FileTime EntryStatus::*field, FileTime* out) {
     if (!out || !Current())
         return false;
-    *out = (*current).*field;
+    *out = current->status.*field;
     return true;
 }
 
 bool IFileFind::WriteTimeValue(TimeValue& out) {
-    return TimeValueOf(&FindRecord::lastWriteTime, out);
+    return TimeValueOf(&EntryStatus::lastWriteTime, out);
 }
 bool IFileFind::WriteFileTime(FileTime* out) {
-    return FileTimeOf(&FindRecord::lastWriteTime, out);
+    return FileTimeOf(&EntryStatus::lastWriteTime, out);
 }
 bool IFileFind::AccessTimeValue(TimeValue& out) {
-    return TimeValueOf(&FindRecord::lastAccessTime, out);
+    return TimeValueOf(&EntryStatus::lastAccessTime, out);
 }
 bool IFileFind::AccessFileTime(FileTime* out) {
-    return FileTimeOf(&FindRecord::lastAccessTime, out);
+    return FileTimeOf(&EntryStatus::lastAccessTime, out);
 }
 bool IFileFind::CreationTimeValue(TimeValue& out) {
-    return TimeValueOf(&FindRecord::creationTime, out);
+    return TimeValueOf(&EntryStatus::creationTime, out);
 }
 bool IFileFind::CreationFileTime(FileTime* out) {
-    return FileTimeOf(&FindRecord::creationTime, out);
+    return FileTimeOf(&EntryStatus::creationTime, out);
 }
 
 bool IFileFind::HasAttributes(std::uint32_t mask) {
     if (!current)
         return false;
     // Whether an entry is a folder is often known from the listing alone.
-    const bool known = !current->statusPending || (mask & ~current->knownAttributes) == 0;
+    const bool kindListed = current->status.kind != EntryKind::Unknown;
+    const bool known = current->statusKnown || (kindListed && (mask & ~kAttributeDirectory) == 0);
     const FindRecord* record = known ? current.get() : Current();
-    return (record->attributes & mask) != 0;
+    return (AttributesOf(record->status) & mask) != 0;
 }
 
 bool IFileFind::IsDotEntry() {
@@ -130,30 +217,86 @@ bool IFileFind::IsDotEntry() {
     return std::strcmp(current->name, ".") == 0 || std::strcmp(current->name, "..") == 0;
 }
 
+bool IFileFind::OpenListing(const char* pattern) {
+    std::error_code error;
+    searchHandle = fileSystem.List(pattern, error);
+    if (searchHandle && !searchHandle->Matched()) {
+        // The pattern's last component as the file system resolves it: a pattern that ends in
+        // "." or ".." names the folder it resolves to.
+        std::string absolute;
+        error = fileSystem.AbsolutePath(pattern, absolute);
+        if (error) {
+            searchHandle.reset();
+        } else {
+            const std::int32_t cut = LastComponentCut(absolute, fileSystem);
+            const std::string_view folder(absolute.data(),
+                                          cut < 0 ? 0 : static_cast<std::size_t>(cut));
+            filter.pattern = absolute.substr(static_cast<std::size_t>(cut + 1));
+            filter.everyName = filter.pattern == kEveryName;
+            filter.dotsPending = IsRootFolder(folder, fileSystem) ? 0 : 2;
+        }
+    }
+    if (searchHandle && !NextEntry(*lookahead)) {
+        searchHandle.reset();
+        error = WindowsError(kErrorFileNotFound);
+    }
+    if (searchHandle)
+        return true;
+    fileSystem.SetLastError(SearchError(pattern, error, fileSystem));
+    return false;
+}
+
+bool IFileFind::NextMatch(FindRecord& record) {
+    const LeadByteTable& leadBytes = fileSystem.LeadBytes();
+    const auto matches = [&](const char* name) {
+        return filter.everyName || MatchesWildcards(filter.pattern, name, leadBytes);
+    };
+    while (filter.dotsPending > 0) {
+        const char* name = filter.dotsPending-- == 2 ? "." : "..";
+        if (matches(name)) {
+            ListDotEntry(name, record);
+            return true;
+        }
+    }
+    while (searchHandle->Next(record)) {
+        if (std::strcmp(record.name, ".") == 0 || std::strcmp(record.name, "..") == 0)
+            continue;
+        if (matches(record.name))
+            return true;
+    }
+    return false;
+}
+
+bool IFileFind::NextEntry(FindRecord& record) {
+    const bool found = searchHandle->Matched() ? searchHandle->Next(record) : NextMatch(record);
+    if (!found)
+        fileSystem.SetLastError(kErrorNoMoreFiles);
+    return found;
+}
+
 bool IFileFind::StartSearch(const char* pattern) {
     CloseSearch();
     lookahead = std::make_unique<FindRecord>();
     if (!pattern)
-        pattern = kEveryName;
+        pattern = kEveryName.data();
 
-    searchHandle = fileSystem.FindFirst(pattern, *lookahead);
-    if (!searchHandle) {
+    if (!OpenListing(pattern)) {
         const std::uint32_t error = fileSystem.LastError();
         CloseSearch();
         fileSystem.SetLastError(error);
         return false;
     }
 
-    char full[kMaxPathBytes] = {};
-    if (!fileSystem.FullPath(full, pattern, kMaxPathBytes)) {
+    // The root is the full path without its separator and last component, and must fit the
+    // platform's 260 bytes. A POSIX root keeps its one slash: cutting it would leave no folder.
+    std::string full;
+    if (fileSystem.AbsolutePath(pattern, full) || full.size() + 1 > kMaxPathBytes) {
         CloseSearch();
         fileSystem.SetLastError(kErrorInvalidName);
         return false;
     }
-    // The root is the full path without its separator and last component. A POSIX root keeps
-    // its one slash: cutting it would leave no folder at all.
-    const std::string_view fullView(full, strnlen(full, kMaxPathBytes - 1));
-    std::int32_t cut = FindLastSeparator(fullView, fileSystem.Style(), fileSystem.LeadBytes());
+    const std::string_view fullView(full.c_str(), std::strlen(full.c_str()));
+    std::int32_t cut = LastComponentCut(fullView, fileSystem);
     if (cut == 0 && fileSystem.Style() == PathStyle::Posix)
         cut = 1;
     root.Assign(cut >= 0 ? fullView.substr(0, static_cast<std::size_t>(cut)) : fullView);
@@ -166,11 +309,11 @@ bool IFileFind::Advance() {
     if (!current)
         current = std::make_unique<FindRecord>();
     std::swap(current, lookahead);
-    return fileSystem.FindNext(searchHandle, *lookahead);
+    return NextEntry(*lookahead);
 }
 
 void IFileFind::EndPlatformSearch() {
-    fileSystem.FindEnd(searchHandle);
+    searchHandle.reset();
 }
 
 void IFileFind::CloseSearch() {
@@ -178,7 +321,7 @@ void IFileFind::CloseSearch() {
     lookahead.reset();
     if (searchHandle) {
         EndPlatformSearch();
-        searchHandle = nullptr;
+        searchHandle.reset();
     }
 }
 

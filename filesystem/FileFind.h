@@ -9,11 +9,26 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace taxlink {
 
 // Seconds since 1970-01-01 00:00:00 UTC.
 using TimeValue = std::int64_t;
+
+// The attribute bits the finder reports, numbered as Windows numbers them.
+constexpr std::uint32_t kAttributeReadOnly = 0x01;
+constexpr std::uint32_t kAttributeDirectory = 0x10;
+constexpr std::uint32_t kAttributeArchive = 0x20;
+// Neither a file nor a folder: a pipe, a socket or a device, which a reader may wait on forever.
+constexpr std::uint32_t kAttributeDevice = 0x40;
+
+// The platform's find record: one listed entry, its status read when it is first needed.
+using FindRecord = ListedEntry;
+
+// The attribute bits of a status: the system's own where it keeps them, else composed from the
+// kind and the read-only flag (a file is "archive", as Windows marks every file it writes).
+std::uint32_t AttributesOf(const EntryStatus& status);
 
 // A file time converted as the C library's 64-bit time functions count: through local time and
 // its calendar fields; 0 when a step fails or the local year is before 1900.
@@ -59,17 +74,31 @@ class IFileFind {
   protected:
     std::unique_ptr<FindRecord> current;
     std::unique_ptr<FindRecord> lookahead;
-    SearchHandle searchHandle = nullptr;
+    std::unique_ptr<FolderListing> searchHandle;
     MbString root;
     char separator;
 
     FileSystemApi& fileSystem;
 
   private:
+    // Where the platform lists a whole folder, the finder matches its names.
+    struct NameFilter {
+        std::string pattern; // the pattern's last component
+        bool everyName = false;
+        int dotsPending = 0; // the "." and ".." entries still to be reported
+    };
+
+    // Opens the listing and fills the look-ahead record with its first entry; false with the
+    // thread's error code set.
+    bool OpenListing(const char* pattern);
+    bool NextEntry(FindRecord& record);
+    bool NextMatch(FindRecord& record);
     // The current record with its status filled in; null when there is none.
     const FindRecord* Current();
-    bool TimeValueOf(FileTime FindRecord::*field, TimeValue& out);
-    bool FileTimeOf(FileTime FindRecord::*field, FileTime* out);
+    bool TimeValueOf(FileTime EntryStatus::*field, TimeValue& out);
+    bool FileTimeOf(FileTime EntryStatus::*field, FileTime* out);
+
+    NameFilter filter;
 };
 
 } // namespace taxlink

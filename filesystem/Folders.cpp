@@ -1,19 +1,17 @@
 #include "filesystem/Folders.h"
 #include "filesystem/Separators.h"
 
+#include "filesystem/FileErrors.h"
 #include "filesystem/FileFind.h"
 #include "filesystem/MbText.h"
 #include "filesystem/SplitPath.h"
 
+#include <cstring>
+#include <string>
+
 namespace taxlink {
 
 namespace {
-
-bool FolderPathAttempt(FileSystemApi& fileSystem, FunctionHandle function, std::int32_t folder,
-                       std::uint32_t type, char* buffer) {
-    return Succeeded(fileSystem.CallFolderPath(function, folder, type, buffer)) &&
-           buffer[0] != '\0';
-}
 
 // The text without one trailing separator of the style (a trail byte never counts as one).
 MbString WithoutTrailingSeparator(const MbString& text, const FileSystemApi& fileSystem) {
@@ -52,24 +50,13 @@ bool IsUsableParent(const MbString& parent, FileSystemApi& fileSystem) {
 } // namespace
 
 bool GetSpecialFolder(char* buffer, std::int32_t folderId, bool retry, FileSystemApi& fileSystem) {
-    buffer[0] = '\0';
-    fileSystem.SetLibraryFolder("");
-    const LibraryHandle library = fileSystem.OpenLibrary(kSpecialFolderLibrary);
-    if (!library)
+    buffer[0] = '\0'; // callers rely on an empty text after a failed lookup
+    std::string path;
+    if (!fileSystem.SpecialFolder(folderId, retry, path) || path.empty() ||
+        path.size() + 1 > kMaxNativePathBytes)
         return false;
-    const FunctionHandle function = fileSystem.LibraryFunction(library, kFolderPathFunction);
-    if (!function) {
-        fileSystem.CloseLibrary(library);
-        return false;
-    }
-    bool found = FolderPathAttempt(fileSystem, function, folderId, kFolderTypeCurrent, buffer);
-    if (!found && retry)
-        found = FolderPathAttempt(fileSystem, function, folderId | kCsidlFlagCreate,
-                                  kFolderTypeDefault, buffer);
-    fileSystem.CloseLibrary(library);
-    if (!found)
-        buffer[0] = '\0'; // callers rely on an empty text after a failed lookup
-    return found;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return true;
 }
 
 bool GetDocumentsFolder(char* buffer, FileSystemApi& fileSystem) {
@@ -84,7 +71,12 @@ bool PathExists(const char* path, FileSystemApi& fileSystem) {
 }
 
 bool CreateFolder(const char* path, FileSystemApi& fileSystem) {
-    return fileSystem.MakeFolder(path ? path : "");
+    const std::error_code error = fileSystem.MakeFolder(path ? path : "");
+    if (!error)
+        return true;
+    // Creation only fails for a missing name when a folder on its way is missing.
+    fileSystem.SetLastError(IsMissingEntry(error) ? kErrorPathNotFound : WindowsErrorNumber(error));
+    return false;
 }
 
 bool CreateFolderTree(const char* path, FileSystemApi& fileSystem) {

@@ -9,10 +9,11 @@
 namespace taxlink {
 
 // Fills `buffer` (the caller's, at least kMaxNativePathBytes; no more are written) with the path of
-// the special folder `folderId`. The special-folder library is loaded and unloaded on every call,
-// with the current folder taken off the library search path for the rest of the process. With
-// `retry`, a folder that is missing is asked for again at its default place and created. On
-// false the buffer holds an empty text.
+// the special folder `folderId`, as the platform finds it (on Windows through the special-folder
+// library, loaded and unloaded on every call, with the current folder taken off the library
+// search path for the rest of the process: platform/SpecialFolder.h). With `retry`, a folder
+// that is missing is asked for again at its default place and created. On false the buffer
+// holds an empty text.
 bool GetSpecialFolder(char* buffer, std::int32_t folderId, bool retry, FileSystemApi& fileSystem);
 
 // The user's documents folder, created when it is missing.

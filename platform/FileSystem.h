@@ -1,14 +1,18 @@
-// The file-system seam: directory search, file-time conversion, folder creation and the
-// special-folder library, with the semantics of the Windows operations the file-system
-// subsystem is written against. Each platform supplies one; tests put fakes in its place.
+// The file-system seam: the few operations the file-system library needs, in its own terms (a
+// folder's entries, a path's status, a folder made, a special folder, an absolute path, local
+// time). The Windows rules the library follows (the wildcards where the system does not match
+// them, the 260-byte bounds, the error numbers, what the finder reports) are written once above
+// it, in filesystem/. Each platform supplies one; tests put fakes in its place.
 #pragma once
 
-#include "base/HResult.h"
 #include "platform/CodePage.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <system_error>
 
 namespace taxlink {
 
@@ -58,27 +62,8 @@ struct TimeFields {
     std::uint16_t milliseconds;
 };
 
-constexpr std::uint32_t kAttributeReadOnly = 0x01;
-constexpr std::uint32_t kAttributeDirectory = 0x10;
-constexpr std::uint32_t kAttributeArchive = 0x20;
-// Neither a file nor a folder: a pipe, a socket or a device, which a reader may wait on forever.
-constexpr std::uint32_t kAttributeDevice = 0x40;
-
-// One entry of a directory search: the fields of the platform's find record that are read.
-// A platform whose listing gives little more than names may leave the attributes and times to
-// be filled by CompleteRecord when they are first read (`statusPending`); while they are
-// pending, the attribute bits in `knownAttributes` are already exact.
-struct FindRecord {
-    std::uint32_t attributes;
-    FileTime creationTime;
-    FileTime lastAccessTime;
-    FileTime lastWriteTime;
-    char name[kMaxPathBytes];
-    bool statusPending;
-    std::uint32_t knownAttributes;
-};
-
-// Thread error codes, with the numbers Windows gives them.
+// Error numbers as Windows gives them. Errors that carry these numbers belong to
+// WindowsErrors(); the library reports every failure with them.
 constexpr std::uint32_t kErrorFileNotFound = 2;
 constexpr std::uint32_t kErrorPathNotFound = 3;
 constexpr std::uint32_t kErrorAccessDenied = 5;
@@ -89,24 +74,64 @@ constexpr std::uint32_t kErrorAlreadyExists = 183;
 constexpr std::uint32_t kErrorInvalidName = 123;
 constexpr std::uint32_t kErrorFilenameTooLong = 206;
 
-// The special-folder function's folder numbers and flags.
+// The category of errors numbered as Windows numbers them: the Windows layer's (its system
+// gives those numbers) and the fakes'. Other platforms report errno values in the generic
+// category, which the library maps.
+const std::error_category& WindowsErrors();
+inline std::error_code WindowsError(std::uint32_t number) {
+    return {static_cast<int>(number), WindowsErrors()};
+}
+
+// The special-folder function's folder numbers.
 constexpr std::int32_t kCsidlPersonal = 5;
-constexpr std::int32_t kCsidlFlagCreate = 0x8000;
-constexpr std::uint32_t kFolderTypeCurrent = 0;
-constexpr std::uint32_t kFolderTypeDefault = 1;
 
-// The special-folder library and its folder-path function, by the names the portable code
-// opens them with (the Linux layer serves them from within).
-constexpr char kSpecialFolderLibrary[] = "shfolder.dll";
-constexpr char kFolderPathFunction[] = "SHGetFolderPathA";
+// What an entry is. A listing that gives names only may leave it Unknown (a link, or a file
+// system that does not say) until the status is read.
+enum class EntryKind : std::uint8_t { Unknown, File, Folder, Device };
 
-// Opaque platform handles; null is "none".
-struct SearchTag;
-using SearchHandle = SearchTag*;
-struct LibraryTag;
-using LibraryHandle = LibraryTag*;
-struct FunctionTag;
-using FunctionHandle = FunctionTag*;
+struct EntryStatus {
+    EntryKind kind = EntryKind::Unknown;
+    bool readOnly = false;
+    // The system's own attribute bits where it keeps them (Windows); 0 where the kind and the
+    // read-only flag are all there is, and the library composes the bits from them.
+    std::uint32_t systemAttributes = 0;
+    std::uint64_t size = 0;
+    FileTime creationTime{};
+    FileTime lastAccessTime{};
+    FileTime lastWriteTime{};
+};
+
+// One entry of a listing. A listing that reads names only leaves `statusKnown` false, with at
+// most the kind filled; the rest comes from ReadStatus when it is asked for.
+struct ListedEntry {
+    EntryStatus status;
+    bool statusKnown;
+    char name[kMaxPathBytes];
+};
+
+class FolderListing {
+  public:
+    virtual ~FolderListing() = default;
+
+    // True when the system matched the pattern itself (Windows, by its own rules: case, short
+    // names), so every entry given is a match; false when the listing holds the pattern folder's
+    // every entry, "." and ".." included, and the caller matches.
+    virtual bool Matched() const = 0;
+    // Fills `entry` with the next entry; false when there is none. Allocates nothing.
+    virtual bool Next(ListedEntry& entry) = 0;
+    // Reads the status of an entry this listing gave; false when it is gone.
+    virtual bool ReadStatus(ListedEntry& entry) = 0;
+};
+
+// Local time for file times, with the steps the finder's conversion to seconds takes.
+class LocalTimeApi {
+  public:
+    virtual ~LocalTimeApi() = default;
+    virtual bool UtcToLocal(const FileTime& utc, FileTime& local) = 0;
+    virtual bool ToFields(const FileTime& time, TimeFields& fields) = 0;
+    // Local broken-down time to seconds since 1970 UTC; -1 when it cannot.
+    virtual std::int64_t LocalToTimeValue(std::tm& fields) = 0;
+};
 
 class FileSystemApi {
   public:
@@ -117,42 +142,25 @@ class FileSystemApi {
     // The code page its paths are written in: every walk over a path takes its lead bytes.
     virtual const LeadByteTable& LeadBytes() const { return AnsiLeadBytes(); }
 
-    // Starts a search for the entries of the pattern's folder whose names match its last
-    // component (wildcards '*' and '?'), filling `record` with the first. Null on failure, with
-    // the reason as the thread's error code.
-    virtual SearchHandle FindFirst(const char* pattern, FindRecord& record) = 0;
-    // Fills `record` with the next matching entry; false when there is none.
-    virtual bool FindNext(SearchHandle search, FindRecord& record) = 0;
-    // Fills the attributes and times of a record of the open `search` whose status is pending,
-    // and clears the flag.
-    virtual void CompleteRecord(SearchHandle search, FindRecord& record) = 0;
-    virtual void FindEnd(SearchHandle search) = 0;
+    // The entries that may match `pattern` (a folder, a separator and a last component with the
+    // wildcards '*' and '?'): see FolderListing::Matched. Null with the reason in `error`; a
+    // platform that matches itself reports finding nothing so too.
+    virtual std::unique_ptr<FolderListing> List(const char* pattern, std::error_code& error) = 0;
+    // The status of what `path` names, a link's target when it has one.
+    virtual std::error_code Status(const char* path, EntryStatus& status) = 0;
+    // Creates one folder with default security (owner-only where the platform has modes).
+    virtual std::error_code MakeFolder(const char* path) = 0;
+    // The special folder's path; with `retry`, one that is missing is asked for again at its
+    // default place and created. False when there is none.
+    virtual bool SpecialFolder(std::int32_t folder, bool retry, std::string& path) = 0;
+    // The absolute form of `path`: the current folder applied, "." and ".." resolved as text.
+    virtual std::error_code AbsolutePath(const char* path, std::string& absolute) = 0;
+    virtual LocalTimeApi& LocalTime() = 0;
 
-    virtual std::uint32_t LastError() const = 0;
-    virtual void SetLastError(std::uint32_t error) = 0;
-
-    // The absolute form of `path` (current folder applied, "." and ".." resolved) in at most
-    // `room` bytes with the terminator; false when it cannot be formed or does not fit.
-    virtual bool FullPath(char* buffer, const char* path, std::size_t room) = 0;
-
-    virtual bool UtcToLocal(const FileTime& utc, FileTime& local) = 0;
-    virtual bool ToFields(const FileTime& time, TimeFields& fields) = 0;
-    // Local broken-down time to seconds since 1970 UTC; -1 when it cannot.
-    virtual std::int64_t LocalToTimeValue(std::tm& fields) = 0;
-
-    // Creates one folder with default security; true only when this call created it.
-    virtual bool MakeFolder(const char* path) = 0;
-
-    // The library search path, and the special-folder library reached through it.
-    virtual void SetLibraryFolder(const char* folder) = 0;
-    virtual LibraryHandle OpenLibrary(const char* name) = 0;
-    virtual FunctionHandle LibraryFunction(LibraryHandle library, const char* name) = 0;
-    virtual void CloseLibrary(LibraryHandle library) = 0;
-    // Calls the library's folder-path function: no window, no access token, `folder` with its
-    // flags, `type` current or default; the path goes into `path` (kMaxNativePathBytes), or an
-    // empty text.
-    virtual HResult CallFolderPath(FunctionHandle function, std::int32_t folder, std::uint32_t type,
-                                   char* path) = 0;
+    // The calling thread's error code, which the library's operations leave as their reason.
+    // Windows keeps the system's own; elsewhere it is the library's per thread.
+    virtual std::uint32_t LastError() const;
+    virtual void SetLastError(std::uint32_t error);
 };
 
 } // namespace taxlink

@@ -1,7 +1,10 @@
 // A file-system seam held in memory, recording what is asked of it, for the course of the
-// finder and the folder operations on any host. Time conversions are the host's own.
+// finder and the folder operations on any host. It plays a system that matches patterns itself,
+// as Windows does, or with `wholeFolders` one that lists whole folders and reports a missing
+// name as errno does, as Linux does; time conversions are the host's own.
 #pragma once
 
+#include "filesystem/FileFind.h"
 #include "filesystem/MbText.h"
 #include "platform/FileSystem.h"
 #include "platform/Native.h"
@@ -10,7 +13,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace taxlink::testing {
@@ -29,22 +31,22 @@ class FakeFileSystem : public FileSystemApi {
     std::map<std::string, std::uint32_t> entries;
     // What a search with wildcards finds, in order.
     std::vector<FindRecord> listing;
-    // What each call of the folder-path function gives: its result and the text it leaves.
-    std::vector<std::pair<HResult, std::string>> folderAnswers;
-    bool libraryMissing = false;
-    bool functionMissing = false;
+    // The special folders there are, by number.
+    std::map<std::int32_t, std::string> specialFolders;
     bool fullPathFails = false;
     std::uint32_t findError = kErrorFileNotFound;
+    bool wholeFolders = false;
 
     std::vector<std::string> calls;
     int openSearches = 0;
 
     static FindRecord Record(const char* name, std::uint32_t attributes, FileTime write = {}) {
         FindRecord record{};
-        record.attributes = attributes;
-        record.lastWriteTime = write;
-        record.lastAccessTime = {write.low + 1, write.high};
-        record.creationTime = {write.low + 2, write.high};
+        record.statusKnown = true;
+        record.status.systemAttributes = attributes;
+        record.status.lastWriteTime = write;
+        record.status.lastAccessTime = {write.low + 1, write.high};
+        record.status.creationTime = {write.low + 2, write.high};
         std::strncpy(record.name, name, sizeof record.name - 1);
         return record;
     }
@@ -52,121 +54,105 @@ class FakeFileSystem : public FileSystemApi {
     PathStyle Style() const override { return style_; }
     const LeadByteTable& LeadBytes() const override { return leadBytes_; }
 
-    SearchHandle FindFirst(const char* pattern, FindRecord& record) override {
+    std::unique_ptr<FolderListing> List(const char* pattern, std::error_code& error) override {
         calls.push_back(std::string("find ") + pattern);
         const std::string text(pattern);
-        if (text.find_first_of("*?") != std::string::npos) {
-            if (listing.empty())
-                return Fail(findError);
-            position_ = 1;
-            record = listing[0];
-        } else {
-            const auto found = entries.find(text);
-            if (found == entries.end())
-                return Fail(findError);
-            position_ = listing.size();
-            record = Record(text.substr(LastSeparator(text) + 1).c_str(), found->second);
+        std::vector<FindRecord> found = listing;
+        if (text.find_first_of("*?") == std::string::npos) {
+            const auto entry = entries.find(text);
+            found.clear();
+            if (entry != entries.end())
+                found.push_back(
+                    Record(text.substr(LastSeparator(text) + 1).c_str(), entry->second));
         }
-        ++openSearches;
-        return reinterpret_cast<SearchHandle>(this);
-    }
-
-    bool FindNext(SearchHandle, FindRecord& record) override {
-        if (position_ >= listing.size()) {
-            error_ = kErrorNoMoreFiles;
-            return false;
+        if (found.empty()) {
+            error = wholeFolders ? std::make_error_code(std::errc::no_such_file_or_directory)
+                                 : WindowsError(findError);
+            return nullptr;
         }
-        record = listing[position_++];
-        return true;
+        return std::make_unique<Listing>(*this, std::move(found), !wholeFolders);
     }
 
-    void CompleteRecord(SearchHandle, FindRecord& record) override {
-        record.statusPending = false; // the fake's records are whole
-    }
-
-    void FindEnd(SearchHandle) override {
-        calls.push_back("end");
-        --openSearches;
-    }
-
-    std::uint32_t LastError() const override { return error_; }
-    void SetLastError(std::uint32_t error) override { error_ = error; }
-
-    bool FullPath(char* buffer, const char* path, std::size_t room) override {
-        const std::string text(path);
-        if (fullPathFails || text.size() + 1 > room)
-            return false;
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
-        return true;
-    }
-
-    bool UtcToLocal(const FileTime& utc, FileTime& local) override {
-        return native::FileSystem().UtcToLocal(utc, local);
-    }
-    bool ToFields(const FileTime& time, TimeFields& fields) override {
-        return native::FileSystem().ToFields(time, fields);
-    }
-    std::int64_t LocalToTimeValue(std::tm& fields) override {
-        return native::FileSystem().LocalToTimeValue(fields);
+    std::error_code Status(const char* path, EntryStatus& status) override {
+        const auto entry = entries.find(path);
+        if (entry == entries.end() && !IsRoot(path))
+            return WindowsError(kErrorFileNotFound);
+        status = EntryStatus{};
+        status.systemAttributes = entry == entries.end() ? kAttributeDirectory : entry->second;
+        status.kind =
+            status.systemAttributes & kAttributeDirectory ? EntryKind::Folder : EntryKind::File;
+        return {};
     }
 
     // One folder under an existing folder; the parent is what stands before the last separator.
-    bool MakeFolder(const char* path) override {
+    std::error_code MakeFolder(const char* path) override {
         calls.push_back(std::string("make ") + path);
         std::string text(path);
         if (EndsWithSeparator(text))
             text.pop_back();
-        if (text.empty() || entries.count(text) || IsRoot(text)) {
-            error_ = kErrorAlreadyExists;
-            return false;
-        }
+        if (text.empty() || entries.count(text) || IsRoot(text))
+            return WindowsError(kErrorAlreadyExists);
         const std::size_t last = LastSeparator(text);
         std::string parent = last == std::string::npos ? "" : text.substr(0, last);
         while (EndsWithSeparator(parent))
             parent.pop_back();
-        if (IsServer(parent)) {
-            error_ = kErrorPathNotFound; // folders go into a share, not onto the server
-            return false;
-        }
+        if (IsServer(parent)) // folders go into a share, not onto the server
+            return WindowsError(kErrorPathNotFound);
         if (!parent.empty() && !IsRoot(parent)) {
             const auto found = entries.find(parent);
-            if (found == entries.end() || !(found->second & kAttributeDirectory)) {
-                error_ = kErrorPathNotFound;
-                return false;
-            }
+            if (found == entries.end() || !(found->second & kAttributeDirectory))
+                return WindowsError(kErrorPathNotFound);
         }
         entries[text] = kAttributeDirectory;
+        return {};
+    }
+
+    bool SpecialFolder(std::int32_t folder, bool retry, std::string& path) override {
+        calls.push_back("special " + std::to_string(folder) + (retry ? " retry" : ""));
+        const auto found = specialFolders.find(folder);
+        if (found == specialFolders.end())
+            return false;
+        path = found->second;
         return true;
     }
 
-    void SetLibraryFolder(const char* folder) override {
-        calls.push_back(std::string("library folder [") + folder + "]");
-    }
-    LibraryHandle OpenLibrary(const char* name) override {
-        calls.push_back(std::string("open ") + name);
-        return libraryMissing ? nullptr : reinterpret_cast<LibraryHandle>(this);
-    }
-    FunctionHandle LibraryFunction(LibraryHandle, const char* name) override {
-        calls.push_back(std::string("function ") + name);
-        return functionMissing ? nullptr : reinterpret_cast<FunctionHandle>(this);
-    }
-    void CloseLibrary(LibraryHandle) override { calls.push_back("close"); }
-    HResult CallFolderPath(FunctionHandle, std::int32_t folder, std::uint32_t type,
-                           char* path) override {
-        calls.push_back("folder " + std::to_string(folder) + " type " + std::to_string(type));
-        if (answer_ >= folderAnswers.size())
-            return kEFail;
-        const auto& [result, text] = folderAnswers[answer_++];
-        std::strncpy(path, text.c_str(), kMaxPathBytes - 1);
-        path[kMaxPathBytes - 1] = '\0';
-        return result;
+    std::error_code AbsolutePath(const char* path, std::string& absolute) override {
+        if (fullPathFails)
+            return WindowsError(kErrorInvalidName);
+        absolute = path;
+        return {};
     }
 
+    LocalTimeApi& LocalTime() override { return native::FileSystem().LocalTime(); }
+
   private:
-    SearchHandle Fail(std::uint32_t error) {
-        error_ = error;
-        return nullptr;
-    }
+    // A search over a copy of what it found; ending it is recorded.
+    class Listing final : public FolderListing {
+      public:
+        Listing(FakeFileSystem& owner, std::vector<FindRecord> records, bool matched)
+            : owner_(owner), records_(std::move(records)), matched_(matched) {
+            ++owner_.openSearches;
+        }
+        ~Listing() override {
+            owner_.calls.push_back("end");
+            --owner_.openSearches;
+        }
+        bool Matched() const override { return matched_; }
+        bool Next(ListedEntry& entry) override {
+            if (next_ >= records_.size())
+                return false;
+            entry = records_[next_++];
+            return true;
+        }
+        bool ReadStatus(ListedEntry&) override { return true; } // the fake's records are whole
+
+      private:
+        FakeFileSystem& owner_;
+        std::vector<FindRecord> records_;
+        bool matched_;
+        std::size_t next_ = 0;
+    };
+
     bool EndsWithSeparator(const std::string& text) const {
         return EndsWithChar(text, '/', leadBytes_) ||
                (style_ == PathStyle::Windows && EndsWithChar(text, '\\', leadBytes_));
@@ -181,8 +167,9 @@ class FakeFileSystem : public FileSystemApi {
     bool IsRoot(const std::string& text) const {
         if (style_ != PathStyle::Windows)
             return text == "/";
-        return (text.size() == 2 && text[1] == ':') || text == "\\" || text == "/" ||
-               IsServer(text);
+        const bool drive =
+            (text.size() == 2 || (text.size() == 3 && EndsWithSeparator(text))) && text[1] == ':';
+        return drive || text == "\\" || text == "/" || IsServer(text);
     }
     bool IsServer(const std::string& text) const {
         return style_ == PathStyle::Windows && text.size() > 2 && text.rfind("\\\\", 0) == 0 &&
@@ -191,9 +178,6 @@ class FakeFileSystem : public FileSystemApi {
 
     PathStyle style_;
     LeadByteTable leadBytes_;
-    std::size_t position_ = 0;
-    std::size_t answer_ = 0;
-    std::uint32_t error_ = 0;
 };
 
 } // namespace taxlink::testing

@@ -287,7 +287,7 @@ TEST_P(FileTimesInZone, LocalFileTimesShowTheZonesClock) {
     std::optional<testing::ScopedTimeZone> scope;
     if (!testing::EnterZone(GetParam(), scope))
         GTEST_SKIP() << "the process was not started with TZ=" << GetParam().tz;
-    FileSystemApi& system = native::FileSystem();
+    LocalTimeApi& system = native::FileSystem().LocalTime();
     for (const std::int64_t moment : kMoments) {
         FileTime local{};
         TimeFields fields{};
@@ -372,6 +372,54 @@ TEST_F(FinderOverFake, OperationsReachEachOtherThroughTheirVirtualSlots) {
     EXPECT_TRUE(finder.IsDotEntry()); // a file named "." passes as a folder here
     finder.CloseSearch();
     EXPECT_EQ(finder.ended, 1);
+}
+
+// Where the platform lists whole folders, the finder applies the wildcards, reports "." and ".."
+// first (but not at a root), and tells a missing name from a missing folder.
+class FinderOverWholeFolders : public FinderOverFake {
+  protected:
+    FinderOverWholeFolders() {
+        fs.wholeFolders = true;
+        fs.entries["C:\\d"] = kAttributeDirectory;
+        fs.listing = {FakeFileSystem::Record("..", kAttributeDirectory),
+                      FakeFileSystem::Record("b.txt", kAttributeArchive),
+                      FakeFileSystem::Record(".", kAttributeDirectory),
+                      FakeFileSystem::Record("a.log", kAttributeArchive),
+                      FakeFileSystem::Record("\x95\x5C.txt", kAttributeArchive)};
+    }
+    std::vector<std::string> Names(const char* pattern) {
+        std::vector<std::string> names;
+        IFileFind finder(fs);
+        if (!finder.StartSearch(pattern))
+            return {"failed " + std::to_string(fs.LastError())};
+        bool more = true;
+        while (more) {
+            more = finder.Advance();
+            names.push_back(finder.EntryName().Str());
+        }
+        return names;
+    }
+};
+
+TEST_F(FinderOverWholeFolders, MatchTheNamesAndPutTheDotEntriesFirst) {
+    EXPECT_EQ(Names("C:\\d\\*.txt"), (std::vector<std::string>{"b.txt", "\x95\x5C.txt"}));
+    // '?' takes one character, a double-byte one whole.
+    EXPECT_EQ(Names("C:\\d\\?.txt"), (std::vector<std::string>{"b.txt", "\x95\x5C.txt"}));
+    EXPECT_EQ(Names("C:\\d\\??.txt"), std::vector<std::string>{"failed 2"});
+    EXPECT_EQ(Names("C:\\d\\*"),
+              (std::vector<std::string>{".", "..", "b.txt", "a.log", "\x95\x5C.txt"}));
+    EXPECT_EQ(Names("C:\\d\\*.none"), std::vector<std::string>{"failed 2"});
+}
+
+TEST_F(FinderOverWholeFolders, ARootHasNoDotEntries) {
+    EXPECT_EQ(Names("C:\\*.*"), (std::vector<std::string>{"b.txt", "a.log", "\x95\x5C.txt"}));
+}
+
+TEST_F(FinderOverWholeFolders, AMissingNameIsFileNotFoundAndAMissingFolderPathNotFound) {
+    EXPECT_EQ(Names("C:\\d\\missing"), std::vector<std::string>{"failed 2"});
+    EXPECT_EQ(Names("C:\\x\\missing"), std::vector<std::string>{"failed 3"});
+    EXPECT_EQ(Names("C:\\missing"), std::vector<std::string>{"failed 2"});
+    EXPECT_EQ(Names(""), std::vector<std::string>{"failed 3"});
 }
 
 TEST(FinderPosixStyle, TheRootFolderKeepsItsSlash) {

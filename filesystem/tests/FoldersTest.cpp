@@ -18,68 +18,32 @@ namespace {
 using testing::FakeFileSystem;
 using testing::TempFolder;
 
-// ---- The special-folder course, over a recording fake.
+// ---- The special folders as the platform gives them (its course: platform/SpecialFolder.h).
 
-class SpecialFolderCourse : public ::testing::Test {
+class SpecialFolders : public ::testing::Test {
   protected:
-    SpecialFolderCourse() { std::memset(buffer, 'X', sizeof buffer); }
+    SpecialFolders() { std::memset(buffer, 'X', sizeof buffer); }
     FakeFileSystem fs;
     char buffer[300];
 };
 
-TEST_F(SpecialFolderCourse, TheFirstAttemptAsksForTheCurrentPlace) {
-    fs.folderAnswers = {{kSOk, "C:\\users\\u\\Documents"}};
+TEST_F(SpecialFolders, TheDocumentsFolderIsFolder5AskedForAgainWhenMissing) {
+    fs.specialFolders[kCsidlPersonal] = "C:\\users\\u\\Documents";
     EXPECT_TRUE(GetDocumentsFolder(buffer, fs));
     EXPECT_STREQ(buffer, "C:\\users\\u\\Documents");
-    EXPECT_EQ(fs.calls,
-              (std::vector<std::string>{"library folder []", "open shfolder.dll",
-                                        "function SHGetFolderPathA", "folder 5 type 0", "close"}));
+    EXPECT_EQ(fs.calls, std::vector<std::string>{"special 5 retry"});
 }
 
-TEST_F(SpecialFolderCourse, TheRetryCreatesTheFolderAtItsDefaultPlace) {
-    fs.folderAnswers = {{kEFail, ""}, {kSOk, "C:\\users\\u\\Documents"}};
-    EXPECT_TRUE(GetDocumentsFolder(buffer, fs));
-    EXPECT_STREQ(buffer, "C:\\users\\u\\Documents");
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"library folder []", "open shfolder.dll",
-                                                  "function SHGetFolderPathA", "folder 5 type 0",
-                                                  "folder 32773 type 1", "close"}));
-}
-
-TEST_F(SpecialFolderCourse, AnEmptyPathIsAFailureEvenWithASuccessResult) {
-    fs.folderAnswers = {{kSOk, ""}, {kSOk, ""}};
+TEST_F(SpecialFolders, AnEmptyPathIsAFailure) {
+    fs.specialFolders[kCsidlPersonal] = "";
     EXPECT_FALSE(GetDocumentsFolder(buffer, fs));
     EXPECT_STREQ(buffer, "");
 }
 
-TEST_F(SpecialFolderCourse, WithoutRetryOneAttemptIsAll) {
-    fs.folderAnswers = {{kEFail, "junk"}, {kSOk, "C:\\x"}};
+TEST_F(SpecialFolders, AMissingFolderLeavesAnEmptyBuffer) {
     EXPECT_FALSE(GetSpecialFolder(buffer, 0x1A, false, fs));
     EXPECT_STREQ(buffer, "");
-    EXPECT_EQ(fs.calls.size(), 5u);
-    EXPECT_EQ(fs.calls[3], "folder 26 type 0");
-}
-
-TEST_F(SpecialFolderCourse, AMissingLibraryGivesFalseAndAnEmptyBuffer) {
-    fs.libraryMissing = true;
-    EXPECT_FALSE(GetDocumentsFolder(buffer, fs));
-    EXPECT_STREQ(buffer, "");
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"library folder []", "open shfolder.dll"}));
-}
-
-TEST_F(SpecialFolderCourse, AMissingFunctionUnloadsTheLibrary) {
-    fs.functionMissing = true;
-    EXPECT_FALSE(GetDocumentsFolder(buffer, fs));
-    EXPECT_STREQ(buffer, "");
-    EXPECT_EQ(fs.calls.back(), "close");
-}
-
-TEST_F(SpecialFolderCourse, TheLibraryIsLoadedAndUnloadedOnEveryCall) {
-    fs.folderAnswers = {{kSOk, "C:\\a"}, {kSOk, "C:\\b"}};
-    EXPECT_TRUE(GetDocumentsFolder(buffer, fs));
-    EXPECT_TRUE(GetDocumentsFolder(buffer, fs));
-    EXPECT_STREQ(buffer, "C:\\b");
-    EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "open shfolder.dll"), 2);
-    EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "close"), 2);
+    EXPECT_EQ(fs.calls, std::vector<std::string>{"special 26"});
 }
 
 // ---- The recursive creation's course in Windows style, over a fake, on every host.

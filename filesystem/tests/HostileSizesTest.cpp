@@ -155,19 +155,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 // File-time conversions that fail at each step: the time value is 0, except that the seconds
-// step's own -1 is passed on; the call still reports that there was an entry.
+// step's own -1 is passed on, as are seconds outside the C runtime's range (1970 to 3000); the
+// call still reports that there was an entry.
 class FailingTimes final : public testing::FakeFileSystem {
   public:
-    int failingStep = 0; // 1: to local time, 2: to fields, 3: to seconds
-    bool UtcToLocal(const FileTime& utc, FileTime& local) override {
-        return failingStep != 1 && FakeFileSystem::UtcToLocal(utc, local);
-    }
-    bool ToFields(const FileTime& time, TimeFields& fields) override {
-        return failingStep != 2 && FakeFileSystem::ToFields(time, fields);
-    }
-    std::int64_t LocalToTimeValue(std::tm& fields) override {
-        return failingStep == 3 ? -1 : FakeFileSystem::LocalToTimeValue(fields);
-    }
+    // 1: to local time, 2: to fields, 3: to seconds, 4: seconds past 3000, 5: before 1970
+    int failingStep = 0;
+    LocalTimeApi& LocalTime() override { return times_; }
+
+  private:
+    class Steps final : public LocalTimeApi {
+      public:
+        explicit Steps(const int& failing) : failing_(failing) {}
+        bool UtcToLocal(const FileTime& utc, FileTime& local) override {
+            return failing_ != 1 && host_.UtcToLocal(utc, local);
+        }
+        bool ToFields(const FileTime& time, TimeFields& fields) override {
+            return failing_ != 2 && host_.ToFields(time, fields);
+        }
+        std::int64_t LocalToTimeValue(std::tm& fields) override {
+            switch (failing_) {
+            case 3:
+                return -1;
+            case 4:
+                return 32535216000; // 3001-01-01 00:00:00 UTC
+            case 5:
+                return -2;
+            default:
+                return host_.LocalToTimeValue(fields);
+            }
+        }
+
+      private:
+        const int& failing_;
+        LocalTimeApi& host_ = native::FileSystem().LocalTime();
+    };
+    Steps times_{failingStep};
 };
 
 class UnconvertibleTimes : public ::testing::TestWithParam<std::pair<int, TimeValue>> {};
@@ -193,7 +216,8 @@ TEST_P(UnconvertibleTimes, GiveZeroOrTheRuntimesMinusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, UnconvertibleTimes,
                          ::testing::Values(std::pair{1, TimeValue{0}}, std::pair{2, TimeValue{0}},
-                                           std::pair{3, TimeValue{-1}}),
+                                           std::pair{3, TimeValue{-1}}, std::pair{4, TimeValue{-1}},
+                                           std::pair{5, TimeValue{-1}}),
                          [](const auto& p) { return "Step" + std::to_string(p.param.first); });
 
 // A search that fails leaves the platform's reason as the thread's error, whatever it is.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,9 @@ const std::string kDocuments = "/home/u/Documents";
 class RefusingFolders final : public testing::FakeFileSystem {
   public:
     using FakeFileSystem::FakeFileSystem;
-    bool MakeFolder(const char* path) override {
+    std::error_code MakeFolder(const char* path) override {
         calls.push_back(std::string("refused ") + path);
-        SetLastError(kErrorAccessDenied);
-        return false;
+        return WindowsError(kErrorAccessDenied);
     }
 };
 
@@ -101,10 +101,8 @@ std::string Escaped(std::string text) {
 
 struct LookupCase {
     const char* name;
-    bool libraryMissing;
-    bool functionMissing;
-    std::vector<std::pair<HResult, std::string>> answers;
-    std::string documents; // what the log root is formed from
+    std::map<std::int32_t, std::string> specialFolders; // what the platform has
+    std::string documents;                              // what the log root is formed from
 };
 
 class DocumentsLookup : public ::testing::TestWithParam<LookupCase> {};
@@ -115,9 +113,7 @@ class DocumentsLookup : public ::testing::TestWithParam<LookupCase> {};
 TEST_P(DocumentsLookup, FormsTheLogRootFromWhateverItGave) {
     const LookupCase& c = GetParam();
     testing::FakeFileSystem fs(kNativePathStyle);
-    fs.libraryMissing = c.libraryMissing;
-    fs.functionMissing = c.functionMissing;
-    fs.folderAnswers = c.answers;
+    fs.specialFolders = c.specialFolders;
     RecordingLogPlatform platform;
     RecordingConfigurator configurator;
     ConfigureLogging("Sample", 1, 0, 0, 0, {platform, fs, native::Text(), configurator});
@@ -154,20 +150,12 @@ TEST_P(DocumentsLookup, FormsTheLogRootFromWhateverItGave) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DocumentsLookup,
     ::testing::Values(
-        LookupCase{"Found", false, false, {{kSOk, kDocuments}}, kDocuments},
-        LookupCase{"FoundOnlyAtItsDefaultPlace",
-                   false,
-                   false,
-                   {{kEFail, ""}, {kSOk, kDocuments}},
-                   kDocuments},
-        LookupCase{"BothAttemptsFail", false, false, {{kEFail, ""}, {kEFail, ""}}, ""},
-        // A success result that leaves no path is no folder.
-        LookupCase{"SuccessWithoutAPath", false, false, {{kSOk, ""}, {kSOk, ""}}, ""},
-        // A failure result with a path left behind: the path is not taken.
-        LookupCase{
-            "FailureWithAPath", false, false, {{kEFail, kDocuments}, {kEFail, kDocuments}}, ""},
-        LookupCase{"LibraryMissing", true, false, {{kSOk, kDocuments}}, ""},
-        LookupCase{"FunctionMissing", false, true, {{kSOk, kDocuments}}, ""}),
+        LookupCase{"Found", {{kCsidlPersonal, kDocuments}}, kDocuments},
+        // The lookup's own failures (platform/tests/SpecialFolderTest.cpp) all come to none.
+        LookupCase{"None", {}, ""},
+        // A success that leaves no path is no folder.
+        LookupCase{"SuccessWithoutAPath", {{kCsidlPersonal, ""}}, ""},
+        LookupCase{"AnotherFolderOnly", {{0x1A, kDocuments}}, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct WriteCase {
@@ -184,7 +172,7 @@ TEST_P(RefusedWrites, StillHandTheSamePathToLog4cxxOnce) {
     std::unique_ptr<testing::FakeFileSystem> fs =
         GetParam().foldersRefused ? std::make_unique<RefusingFolders>(kNativePathStyle)
                                   : std::make_unique<testing::FakeFileSystem>(kNativePathStyle);
-    fs->folderAnswers = {{kSOk, kDocuments}};
+    fs->specialFolders = {{kCsidlPersonal, kDocuments}};
     RecordingLogPlatform platform;
     platform.replaceWorks = GetParam().replaceWorks;
     RecordingConfigurator configurator;
@@ -216,7 +204,7 @@ class OverrideKinds : public ::testing::TestWithParam<OverrideCase> {};
 // file, or a folder it fails on at once) is handed to it.
 TEST_P(OverrideKinds, WinAndOnlyReadableOnesReachLog4cxx) {
     testing::FakeFileSystem fs(kNativePathStyle);
-    fs.folderAnswers = {{kSOk, kDocuments}};
+    fs.specialFolders = {{kCsidlPersonal, kDocuments}};
     const std::string overridePath = Path({kDocuments, "Talvo", "SystemLog", "TDefault.ini"});
     fs.entries[overridePath] = GetParam().attributes;
     RecordingLogPlatform platform;

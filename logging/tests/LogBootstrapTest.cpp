@@ -34,32 +34,21 @@ class DocumentsAt final : public FileSystemApi {
     explicit DocumentsAt(std::string folder) : folder_(std::move(folder)) {}
 
     PathStyle Style() const override { return real_.Style(); }
-    SearchHandle FindFirst(const char* p, FindRecord& r) override { return real_.FindFirst(p, r); }
-    bool FindNext(SearchHandle s, FindRecord& r) override { return real_.FindNext(s, r); }
-    void CompleteRecord(SearchHandle s, FindRecord& r) override { real_.CompleteRecord(s, r); }
-    void FindEnd(SearchHandle s) override { real_.FindEnd(s); }
+    std::unique_ptr<FolderListing> List(const char* p, std::error_code& e) override {
+        return real_.List(p, e);
+    }
+    std::error_code Status(const char* p, EntryStatus& s) override { return real_.Status(p, s); }
+    std::error_code MakeFolder(const char* p) override { return real_.MakeFolder(p); }
+    bool SpecialFolder(std::int32_t, bool, std::string& path) override {
+        path = folder_;
+        return !folder_.empty();
+    }
+    std::error_code AbsolutePath(const char* p, std::string& a) override {
+        return real_.AbsolutePath(p, a);
+    }
+    LocalTimeApi& LocalTime() override { return real_.LocalTime(); }
     std::uint32_t LastError() const override { return real_.LastError(); }
     void SetLastError(std::uint32_t e) override { real_.SetLastError(e); }
-    bool FullPath(char* b, const char* p, std::size_t n) override {
-        return real_.FullPath(b, p, n);
-    }
-    bool UtcToLocal(const FileTime& u, FileTime& l) override { return real_.UtcToLocal(u, l); }
-    bool ToFields(const FileTime& t, TimeFields& f) override { return real_.ToFields(t, f); }
-    std::int64_t LocalToTimeValue(std::tm& f) override { return real_.LocalToTimeValue(f); }
-    bool MakeFolder(const char* p) override { return real_.MakeFolder(p); }
-    void SetLibraryFolder(const char*) override {}
-    LibraryHandle OpenLibrary(const char*) override {
-        return reinterpret_cast<LibraryHandle>(&folder_);
-    }
-    FunctionHandle LibraryFunction(LibraryHandle, const char*) override {
-        return reinterpret_cast<FunctionHandle>(&folder_);
-    }
-    void CloseLibrary(LibraryHandle) override {}
-    HResult CallFolderPath(FunctionHandle, std::int32_t, std::uint32_t, char* path) override {
-        std::strncpy(path, folder_.c_str(), kMaxPathBytes - 1);
-        path[kMaxPathBytes - 1] = '\0';
-        return folder_.empty() ? kEFail : kSOk;
-    }
 
   private:
     FileSystemApi& real_ = native::FileSystem();

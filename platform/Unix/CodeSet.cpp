@@ -53,7 +53,7 @@ CodeSet CodeSetFromName(std::string_view name) {
         key == "mskanji" || key == "pck" || key == "ibm943")
         return {"CP932", LeadByteTable::CodePage932()};
     if (key == "utf8" || key.empty() || key == "ansix341968" || key == "ascii" || key == "usascii")
-        return {"UTF-8", LeadByteTable::SingleByte()};
+        return {"UTF-8", LeadByteTable::Utf8()};
     // Other code sets keep their own name; only code page 932 has a lead-byte table here.
     return {std::string(name), LeadByteTable::SingleByte()};
 }

@@ -7,7 +7,6 @@ namespace taxlink::posix {
 namespace {
 
 constexpr std::int64_t kTicksPerDay = 86400 * kTicksPerSecond;
-constexpr std::int64_t kLastTimeValue = 32535215999; // 3000-12-31 23:59:59 UTC
 // 1601-01-01 was a Monday.
 constexpr int kWeekdayOf1601 = 1;
 
@@ -58,13 +57,6 @@ bool FileTimeToFields(const FileTime& time, TimeFields& fields) {
     fields.second = static_cast<std::uint16_t>(seconds % 60);
     fields.milliseconds = static_cast<std::uint16_t>(rest % kTicksPerSecond / 10000);
     return true;
-}
-
-std::int64_t LocalFieldsToTimeValue(std::tm& fields) {
-    const std::time_t value = std::mktime(&fields);
-    if (value < 0 || value > kLastTimeValue)
-        return -1;
-    return value;
 }
 
 } // namespace taxlink::posix

@@ -23,8 +23,4 @@ bool UtcToLocalFileTime(const FileTime& utc, FileTime& local);
 // bit set, which Windows refuses too.
 bool FileTimeToFields(const FileTime& time, TimeFields& fields);
 
-// mktime within the range of the Windows runtime's 64-bit mktime (1970-01-01 00:00:00 to
-// 3000-12-31 23:59:59 UTC); -1 outside it.
-std::int64_t LocalFieldsToTimeValue(std::tm& fields);
-
 } // namespace taxlink::posix

@@ -1,5 +1,8 @@
-// The file-system seam on Win32 and the C runtime.
+// The file-system seam on Win32 and the C runtime: FindFirstFileA and FindNextFileA (the
+// system matches the pattern), CreateDirectoryA, the special folders through shfolder.dll,
+// _fullpath, and the file-time functions.
 #include "platform/Native.h"
+#include "platform/SpecialFolder.h"
 #include "platform/Windows/Owners.h"
 #include "platform/Windows/PathText.h"
 
@@ -23,52 +26,145 @@ FILETIME ToWin32(const FileTime& time) {
     return {time.low, time.high};
 }
 
-void CopyRecord(const WIN32_FIND_DATAA& data, FindRecord& record) {
-    record.attributes = data.dwFileAttributes;
-    record.creationTime = FromWin32(data.ftCreationTime);
-    record.lastAccessTime = FromWin32(data.ftLastAccessTime);
-    record.lastWriteTime = FromWin32(data.ftLastWriteTime);
-    static_assert(sizeof record.name == sizeof data.cFileName);
-    std::memcpy(record.name, data.cFileName, sizeof record.name);
-    record.statusPending = false; // the system fills the whole record at once
+std::error_code SystemError() {
+    return WindowsError(GetLastError());
 }
 
-class Win32FileSystem : public FileSystemApi {
+// The system's record, whole: its attribute bits are the answer.
+template <class Data> EntryStatus StatusOf(const Data& data) {
+    EntryStatus status;
+    status.systemAttributes = data.dwFileAttributes;
+    status.kind =
+        data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? EntryKind::Folder : EntryKind::File;
+    status.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    status.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    status.creationTime = FromWin32(data.ftCreationTime);
+    status.lastAccessTime = FromWin32(data.ftLastAccessTime);
+    status.lastWriteTime = FromWin32(data.ftLastWriteTime);
+    return status;
+}
+
+bool CopyRecord(const WIN32_FIND_DATAA& data, ListedEntry& entry) {
+    static_assert(sizeof entry.name == sizeof data.cFileName);
+    std::memcpy(entry.name, data.cFileName, sizeof entry.name);
+    entry.status = StatusOf(data);
+    entry.statusKnown = true;
+    return true;
+}
+
+// A name whose UTF-8 form does not fit the record is passed over.
+bool CopyRecord(const WIN32_FIND_DATAW& data, ListedEntry& entry) {
+    if (!NarrowPath(data.cFileName, CP_UTF8, entry.name, sizeof entry.name))
+        return false;
+    entry.status = StatusOf(data);
+    entry.statusKnown = true;
+    return true;
+}
+
+// The A and W functions by their path text.
+HANDLE FindFirst(const char* pattern, WIN32_FIND_DATAA& data) {
+    return FindFirstFileA(pattern, &data);
+}
+HANDLE FindFirst(const wchar_t* pattern, WIN32_FIND_DATAW& data) {
+    return FindFirstFileW(pattern, &data);
+}
+BOOL FindNext(HANDLE search, WIN32_FIND_DATAA& data) {
+    return FindNextFileA(search, &data);
+}
+BOOL FindNext(HANDLE search, WIN32_FIND_DATAW& data) {
+    return FindNextFileW(search, &data);
+}
+BOOL Attributes(const char* path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    return GetFileAttributesExA(path, GetFileExInfoStandard, &data);
+}
+BOOL Attributes(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    return GetFileAttributesExW(path, GetFileExInfoStandard, &data);
+}
+
+// A search that FindFirstFile began, with the first record it gave still to be read.
+template <class Data> class Search final : public FolderListing {
   public:
-    PathStyle Style() const override { return PathStyle::Windows; }
+    Search(UniqueFindHandle search, const Data& first) : search_(std::move(search)), data_(first) {}
 
-    SearchHandle FindFirst(const char* pattern, FindRecord& record) override {
-        WIN32_FIND_DATAA data;
-        const HANDLE search = FindFirstFileA(pattern, &data);
-        if (search == INVALID_HANDLE_VALUE)
-            return nullptr;
-        CopyRecord(data, record);
-        return reinterpret_cast<SearchHandle>(search);
-    }
+    bool Matched() const override { return true; }
 
-    bool FindNext(SearchHandle search, FindRecord& record) override {
-        WIN32_FIND_DATAA data;
-        if (!FindNextFileA(reinterpret_cast<HANDLE>(search), &data))
-            return false;
-        CopyRecord(data, record);
+    bool Next(ListedEntry& entry) override {
+        do {
+            if (!firstPending_ && !FindNext(search_.Get(), data_))
+                return false;
+            firstPending_ = false;
+        } while (!CopyRecord(data_, entry));
         return true;
     }
 
-    void CompleteRecord(SearchHandle, FindRecord& record) override { record.statusPending = false; }
+    bool ReadStatus(ListedEntry&) override { return true; } // the system fills the whole record
 
-    // The seam hands searches and libraries out as plain handles; ending one closes it through
-    // its owner.
-    void FindEnd(SearchHandle search) override {
-        UniqueFindHandle(reinterpret_cast<HANDLE>(search)).Close();
+  private:
+    UniqueFindHandle search_;
+    Data data_;
+    bool firstPending_ = true;
+};
+
+template <class Data, class Char>
+std::unique_ptr<FolderListing> ListPattern(const Char* pattern, std::error_code& error) {
+    Data data;
+    UniqueFindHandle search(FindFirst(pattern, data));
+    if (!search) {
+        error = SystemError();
+        return nullptr;
+    }
+    return std::make_unique<Search<Data>>(std::move(search), data);
+}
+
+template <class Char> std::error_code PathStatus(const Char* path, EntryStatus& status) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!Attributes(path, data))
+        return SystemError();
+    status = StatusOf(data);
+    return {};
+}
+
+// The special-folder library's steps, holding what they opened. Over UTF-8 path text the
+// function's UTF-16 twin gives the real folder.
+class FolderLibrary final : public SpecialFolderSteps {
+  public:
+    explicit FolderLibrary(bool utf8) : utf8_(utf8) {}
+
+    void SetLibraryFolder(const char* folder) override { SetDllDirectoryA(folder); }
+
+    bool OpenLibrary(const char* name) override {
+        library_.Reset(LoadLibraryA(name));
+        return static_cast<bool>(library_);
     }
 
-    std::uint32_t LastError() const override { return GetLastError(); }
-    void SetLastError(std::uint32_t error) override { ::SetLastError(error); }
-
-    bool FullPath(char* buffer, const char* path, std::size_t room) override {
-        return _fullpath(buffer, path, room) != nullptr;
+    bool FindFunction(const char* name) override {
+        const bool folderPath = std::strcmp(name, kFolderPathFunction) == 0;
+        function_ = GetProcAddress(library_.Get(), utf8_ && folderPath ? "SHGetFolderPathW" : name);
+        return function_ != nullptr;
     }
 
+    HResult CallFolderPath(std::int32_t folder, std::uint32_t type, char* path) override {
+        if (!utf8_)
+            return reinterpret_cast<FolderPathFunction>(reinterpret_cast<void*>(function_))(
+                nullptr, folder, nullptr, type, path);
+        wchar_t wide[MAX_PATH] = {};
+        const HRESULT result = reinterpret_cast<WideFolderPathFunction>(
+            reinterpret_cast<void*>(function_))(nullptr, folder, nullptr, type, wide);
+        if (!NarrowPath(wide, CP_UTF8, path, kMaxNativePathBytes))
+            return E_FAIL;
+        return result;
+    }
+
+    void CloseLibrary() override { library_.Reset(); }
+
+  private:
+    bool utf8_;
+    UniqueLibrary library_;
+    FARPROC function_ = nullptr;
+};
+
+class Win32LocalTime final : public LocalTimeApi {
+  public:
     bool UtcToLocal(const FileTime& utc, FileTime& local) override {
         const FILETIME in = ToWin32(utc);
         FILETIME out;
@@ -89,99 +185,82 @@ class Win32FileSystem : public FileSystemApi {
     }
 
     std::int64_t LocalToTimeValue(std::tm& fields) override { return _mktime64(&fields); }
+};
 
-    bool MakeFolder(const char* path) override { return CreateDirectoryA(path, nullptr) != 0; }
+// Path text in the ANSI code page, through the A functions.
+class Win32FileSystem : public FileSystemApi {
+  public:
+    PathStyle Style() const override { return PathStyle::Windows; }
 
-    void SetLibraryFolder(const char* folder) override { SetDllDirectoryA(folder); }
-
-    LibraryHandle OpenLibrary(const char* name) override {
-        return reinterpret_cast<LibraryHandle>(LoadLibraryA(name));
+    std::unique_ptr<FolderListing> List(const char* pattern, std::error_code& error) override {
+        return ListPattern<WIN32_FIND_DATAA>(pattern, error);
     }
 
-    FunctionHandle LibraryFunction(LibraryHandle library, const char* name) override {
-        return reinterpret_cast<FunctionHandle>(
-            GetProcAddress(reinterpret_cast<HMODULE>(library), name));
+    std::error_code Status(const char* path, EntryStatus& status) override {
+        return PathStatus(path, status);
     }
 
-    void CloseLibrary(LibraryHandle library) override {
-        UniqueLibrary(reinterpret_cast<HMODULE>(library)).Close();
+    std::error_code MakeFolder(const char* path) override {
+        return CreateDirectoryA(path, nullptr) ? std::error_code() : SystemError();
     }
 
-    HResult CallFolderPath(FunctionHandle function, std::int32_t folder, std::uint32_t type,
-                           char* path) override {
-        const auto folderPath = reinterpret_cast<FolderPathFunction>(function);
-        return folderPath(nullptr, folder, nullptr, type, path);
+    bool SpecialFolder(std::int32_t folder, bool retry, std::string& path) override {
+        char buffer[kMaxNativePathBytes];
+        FolderLibrary library(LeadBytes().IsUtf8());
+        const bool found = LookUpSpecialFolder(library, folder, retry, buffer);
+        path = buffer;
+        return found;
     }
+
+    std::error_code AbsolutePath(const char* path, std::string& absolute) override {
+        char buffer[MAX_PATH];
+        if (!_fullpath(buffer, path, MAX_PATH))
+            return WindowsError(ERROR_INVALID_NAME);
+        absolute = buffer;
+        return {};
+    }
+
+    LocalTimeApi& LocalTime() override { return localTime_; }
+
+    std::uint32_t LastError() const override { return GetLastError(); }
+    void SetLastError(std::uint32_t error) override { ::SetLastError(error); }
+
+  private:
+    Win32LocalTime localTime_;
 };
 
 // The same over UTF-8 path text, reaching the UTF-16 interfaces: for the names the ANSI code
-// page cannot carry. A name whose UTF-8 form does not fit the caller's room is not found.
+// page cannot carry.
 class Win32Utf8FileSystem final : public Win32FileSystem {
   public:
     const LeadByteTable& LeadBytes() const override { return kUtf8; }
 
-    SearchHandle FindFirst(const char* pattern, FindRecord& record) override {
-        WIN32_FIND_DATAW data;
-        UniqueFindHandle search(FindFirstFileW(WidePath(pattern, CP_UTF8).c_str(), &data));
-        if (!search)
-            return nullptr;
-        while (!CopyRecord(data, record))
-            if (!FindNextFileW(search.Get(), &data)) {
-                search.Reset();
-                ::SetLastError(ERROR_FILE_NOT_FOUND);
-                return nullptr;
-            }
-        return reinterpret_cast<SearchHandle>(search.Release());
+    std::unique_ptr<FolderListing> List(const char* pattern, std::error_code& error) override {
+        return ListPattern<WIN32_FIND_DATAW>(WidePath(pattern, CP_UTF8).c_str(), error);
     }
 
-    bool FindNext(SearchHandle search, FindRecord& record) override {
-        WIN32_FIND_DATAW data;
-        do {
-            if (!FindNextFileW(reinterpret_cast<HANDLE>(search), &data))
-                return false;
-        } while (!CopyRecord(data, record));
-        return true;
+    std::error_code Status(const char* path, EntryStatus& status) override {
+        return PathStatus(WidePath(path, CP_UTF8).c_str(), status);
     }
 
-    bool FullPath(char* buffer, const char* path, std::size_t room) override {
+    std::error_code MakeFolder(const char* path) override {
+        return CreateDirectoryW(WidePath(path, CP_UTF8).c_str(), nullptr) ? std::error_code()
+                                                                          : SystemError();
+    }
+
+    std::error_code AbsolutePath(const char* path, std::string& absolute) override {
         wchar_t full[MAX_PATH];
-        return _wfullpath(full, WidePath(path, CP_UTF8).c_str(), MAX_PATH) != nullptr &&
-               NarrowPath(full, CP_UTF8, buffer, room);
-    }
-
-    bool MakeFolder(const char* path) override {
-        return CreateDirectoryW(WidePath(path, CP_UTF8).c_str(), nullptr) != 0;
-    }
-
-    FunctionHandle LibraryFunction(LibraryHandle library, const char* name) override {
-        // The caller names the ANSI function; its UTF-16 twin gives the real folder.
-        const bool folderPath = std::strcmp(name, kFolderPathFunction) == 0;
-        return Win32FileSystem::LibraryFunction(library, folderPath ? "SHGetFolderPathW" : name);
-    }
-
-    HResult CallFolderPath(FunctionHandle function, std::int32_t folder, std::uint32_t type,
-                           char* path) override {
-        const auto folderPath = reinterpret_cast<WideFolderPathFunction>(function);
-        wchar_t wide[MAX_PATH] = {};
-        const HRESULT result = folderPath(nullptr, folder, nullptr, type, wide);
-        if (!NarrowPath(wide, CP_UTF8, path, kMaxNativePathBytes))
-            return E_FAIL;
-        return result;
+        // Each UTF-16 unit takes at most three bytes of UTF-8.
+        char narrow[MAX_PATH * 3 + 1];
+        if (!_wfullpath(full, WidePath(path, CP_UTF8).c_str(), MAX_PATH) ||
+            !NarrowPath(full, CP_UTF8, narrow, sizeof narrow))
+            return WindowsError(ERROR_INVALID_NAME);
+        absolute = narrow;
+        return {};
     }
 
   private:
-    static bool CopyRecord(const WIN32_FIND_DATAW& data, FindRecord& record) {
-        if (!NarrowPath(data.cFileName, CP_UTF8, record.name, sizeof record.name))
-            return false;
-        record.attributes = data.dwFileAttributes;
-        record.creationTime = FromWin32(data.ftCreationTime);
-        record.lastAccessTime = FromWin32(data.ftLastAccessTime);
-        record.lastWriteTime = FromWin32(data.ftLastWriteTime);
-        record.statusPending = false;
-        return true;
-    }
-
-    static constexpr LeadByteTable kUtf8 = LeadByteTable::SingleByte();
+    static constexpr LeadByteTable kUtf8 = LeadByteTable::Utf8();
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Native.h"
 #include "platform/ReplaceFile.h"
+#include "platform/SpecialFolder.h"
 #include "platform/Windows/Owners.h"
 #include "platform/Windows/PathText.h"
 

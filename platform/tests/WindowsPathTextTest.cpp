@@ -66,17 +66,22 @@ TEST(PathText, TheUtf8FileSystemReachesNamesOutsideTheCodePage) {
     char path[MAX_PATH * 3];
     ASSERT_TRUE(NarrowPath(folder.wstring(), CP_UTF8, path, sizeof path));
     FileSystemApi& fileSystem = Utf8FileSystem();
-    EXPECT_TRUE(fileSystem.MakeFolder(path));
+    EXPECT_EQ(fileSystem.MakeFolder(path), std::error_code());
     EXPECT_TRUE(fs::is_directory(folder));
-    FindRecord record{};
-    const SearchHandle search = fileSystem.FindFirst(path, record);
+    std::error_code error;
+    std::unique_ptr<FolderListing> search = fileSystem.List(path, error);
     ASSERT_NE(search, nullptr);
+    ListedEntry record{};
+    ASSERT_TRUE(search->Next(record));
     EXPECT_EQ(WidePath(record.name, CP_UTF8), folder.filename().wstring());
-    EXPECT_NE(record.attributes & kAttributeDirectory, 0u);
-    fileSystem.FindEnd(search);
-    char full[MAX_PATH * 3];
-    ASSERT_TRUE(fileSystem.FullPath(full, path, sizeof full));
-    EXPECT_EQ(fs::path(WidePath(full, CP_UTF8)), folder);
+    EXPECT_EQ(record.status.kind, EntryKind::Folder);
+    search.reset();
+    EntryStatus status;
+    EXPECT_EQ(fileSystem.Status(path, status), std::error_code());
+    EXPECT_EQ(status.kind, EntryKind::Folder);
+    std::string full;
+    ASSERT_EQ(fileSystem.AbsolutePath(path, full), std::error_code());
+    EXPECT_EQ(fs::path(WidePath(full.c_str(), CP_UTF8)), folder);
     fs::remove_all(root);
 }
 

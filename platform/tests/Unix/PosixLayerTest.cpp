@@ -1,10 +1,12 @@
-// The pieces of the Linux file-system layer that stand in for Windows behaviour.
+// The Linux file-system layer: its lexical full path and file times alone, and its listing, status
+// and folder creation under the finder and the folder operations above them.
 #include "platform/Native.h"
-#include "platform/Unix/DirectorySearch.h"
 #include "platform/Unix/FileTimes.h"
 #include "platform/Unix/FullPath.h"
 
 #include "filesystem/FileFind.h"
+#include "filesystem/Folders.h"
+#include "tests/support/Printable.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,81 +21,6 @@
 namespace taxlink {
 namespace {
 
-const LeadByteTable kCp932 = LeadByteTable::CodePage932();
-const LeadByteTable kSingle = LeadByteTable::SingleByte();
-
-// Readable test names: bytes outside printable ASCII as \xNN.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x21 && b < 0x7F && c != '\\') {
-            out += c;
-        } else {
-            static const char kDigits[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += kDigits[b >> 4];
-            out += kDigits[b & 15];
-        }
-    }
-    return out;
-}
-
-struct WildcardCase {
-    const char* pattern;
-    const char* name;
-    bool matches;
-};
-
-void PrintTo(const WildcardCase& c, std::ostream* os) {
-    *os << Printable(c.pattern) << " on " << Printable(c.name);
-}
-
-class Wildcards : public ::testing::TestWithParam<WildcardCase> {};
-
-TEST_P(Wildcards, MatchTheWholeName) {
-    const posix::CharacterWidths widths{kCp932, false};
-    EXPECT_EQ(posix::MatchesWildcards(GetParam().pattern, GetParam().name, widths),
-              GetParam().matches)
-        << GetParam().pattern << " / " << GetParam().name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Wildcards,
-    ::testing::Values(
-        WildcardCase{"*", "anything", true}, WildcardCase{"*", ".", true},
-        WildcardCase{"*.txt", "a.txt", true}, WildcardCase{"*.txt", "a.txt.gz", false},
-        WildcardCase{"*.txt", "a.TXT", false}, WildcardCase{"a*b*c", "aXbYbZc", true},
-        WildcardCase{"a*b*c", "aXbYbZ", false}, WildcardCase{"?.log", "c.log", true},
-        WildcardCase{"?.log", "cc.log", false}, WildcardCase{"?", "", false},
-        WildcardCase{"**", "", true}, WildcardCase{"a?", "a\x95\x5C", true},
-        WildcardCase{"a??", "a\x95\x5C", false}, WildcardCase{"*\\", "\x95\x5C", false},
-        WildcardCase{"\x95\x5C*", "\x95\x5C.txt", true},
-        // A double-byte character matches only as a whole, never by its lead byte
-        // alone, and its lead byte takes the pattern's next byte with it.
-        WildcardCase{"a\x95\x5C", "a\x95", false}, WildcardCase{"a\x95\x5C", "a\x95\x5C", true},
-        WildcardCase{"a\x95", "a\x95", true}, WildcardCase{"?\\", "\x95\x5C", false},
-        WildcardCase{"*\\", "\x95\x5C\\", true}, WildcardCase{"\x95*", "\x95\x5C", false},
-        WildcardCase{"*\x95\x5C", "\x95\x5C\x95\x5C", true},
-        WildcardCase{"*.dat", "f000001.dat", true},
-        WildcardCase{"f*.dat", "f000001.dat.old", false}, WildcardCase{"f*.dat", "f.dat", true},
-        WildcardCase{"*a*", "", false}));
-
-TEST(Wildcards, AQuestionMarkTakesOneUtf8Character) {
-    const posix::CharacterWidths utf8{kSingle, true};
-    EXPECT_TRUE(posix::MatchesWildcards("?.txt", "\xE8\xA1\xA8.txt", utf8));
-    EXPECT_FALSE(posix::MatchesWildcards("?.txt", "\xE8\xA1\xA8.txt", {kSingle, false}));
-}
-
-TEST(Wildcards, AUtf8CharacterMatchesOnlyAsAWhole) {
-    const posix::CharacterWidths utf8{kSingle, true};
-    EXPECT_TRUE(posix::MatchesWildcards("\xE8\xA1\xA8*", "\xE8\xA1\xA8.txt", utf8));
-    EXPECT_TRUE(posix::MatchesWildcards("*\xE8\xA1\xA8", "a\xE8\xA1\xA8", utf8));
-    EXPECT_FALSE(posix::MatchesWildcards("\xE8\xA1\xA8", "\xE8\xA1", utf8));
-    // The pattern's lead byte takes the star with it.
-    EXPECT_FALSE(posix::MatchesWildcards("\xE8\xA1*", "\xE8\xA1\xA8", utf8));
-}
-
 struct FullPathCase {
     const char* path;
     const char* current;
@@ -101,7 +28,7 @@ struct FullPathCase {
 };
 
 void PrintTo(const FullPathCase& c, std::ostream* os) {
-    *os << Printable(c.path) << " in " << c.current;
+    *os << testing::Printable(c.path) << " in " << c.current;
 }
 
 class FullPaths : public ::testing::TestWithParam<FullPathCase> {};
@@ -167,16 +94,10 @@ TEST(FileTimes, FieldsOfALeapDayAndAMoment) {
 }
 
 TEST(FileTimes, SecondsFromLocalFieldsStayInTheRuntimesRange) {
-    std::tm before1970{};
-    before1970.tm_year = 60;
-    before1970.tm_mday = 1;
-    before1970.tm_isdst = -1;
-    EXPECT_EQ(posix::LocalFieldsToTimeValue(before1970), -1);
-    std::tm after3000{};
-    after3000.tm_year = 1101;
-    after3000.tm_mday = 2;
-    after3000.tm_isdst = -1;
-    EXPECT_EQ(posix::LocalFieldsToTimeValue(after3000), -1);
+    // 1960-01-01 and 3001-01-02 UTC: local years after 1900 whose seconds the runtime refuses.
+    FileSystemApi& fs = native::FileSystem();
+    EXPECT_EQ(FileTimeToTimeValue(posix::FileTimeFromUnix(-315619200, 0), fs), -1);
+    EXPECT_EQ(FileTimeToTimeValue(posix::FileTimeFromUnix(32535302400, 0), fs), -1);
 }
 
 TEST(LastError, IsTheCallingThreadsOwn) {
@@ -192,16 +113,14 @@ TEST(LastError, IsTheCallingThreadsOwn) {
 }
 
 TEST(DirectorySearch, AtTheRootThereAreNoDotEntries) {
-    FindRecord record{};
-    const SearchHandle search = native::FileSystem().FindFirst("/*", record);
-    ASSERT_NE(search, nullptr);
+    IFileFind finder(native::FileSystem());
+    ASSERT_TRUE(finder.StartSearch("/*"));
     bool more = true;
     while (more) {
-        EXPECT_STRNE(record.name, ".");
-        EXPECT_STRNE(record.name, "..");
-        more = native::FileSystem().FindNext(search, record);
+        more = finder.Advance();
+        EXPECT_NE(finder.EntryName().Str(), ".");
+        EXPECT_NE(finder.EntryName().Str(), "..");
     }
-    native::FileSystem().FindEnd(search);
 }
 
 TEST(DirectorySearch, ReadOnlyFilesAndBrokenLinksAreReported) {
@@ -209,16 +128,16 @@ TEST(DirectorySearch, ReadOnlyFilesAndBrokenLinksAreReported) {
     testing::WriteFile(folder / "ro");
     ASSERT_EQ(chmod((folder / "ro").c_str(), 0444), 0);
     ASSERT_EQ(symlink("missing-target", (folder / "link").c_str()), 0);
-    FileSystemApi& fs = native::FileSystem();
-    FindRecord record{};
-    SearchHandle search = fs.FindFirst((folder / "ro").c_str(), record);
-    ASSERT_NE(search, nullptr);
-    EXPECT_EQ(record.attributes, kAttributeArchive | kAttributeReadOnly);
-    fs.FindEnd(search);
-    search = fs.FindFirst((folder / "li?k").c_str(), record);
-    ASSERT_NE(search, nullptr);
-    EXPECT_STREQ(record.name, "link");
-    fs.FindEnd(search);
+    IFileFind finder(native::FileSystem());
+    ASSERT_TRUE(finder.StartSearch((folder / "ro").c_str()));
+    finder.Advance();
+    // Exactly these two bits.
+    EXPECT_TRUE(finder.HasAttributes(kAttributeArchive));
+    EXPECT_TRUE(finder.HasAttributes(kAttributeReadOnly));
+    EXPECT_FALSE(finder.HasAttributes(~(kAttributeArchive | kAttributeReadOnly)));
+    ASSERT_TRUE(finder.StartSearch((folder / "li?k").c_str()));
+    finder.Advance();
+    EXPECT_EQ(finder.EntryName().Str(), "link");
 }
 
 // A listing gives names and entry types; the rest of an entry's status is read when it is
@@ -322,7 +241,6 @@ TEST(DirectorySearch, ErrorCodesAsWindowsGivesThem) {
     const testing::TempFolder folder;
     testing::WriteFile(folder / "file");
     FileSystemApi& fs = native::FileSystem();
-    FindRecord record{};
     const struct {
         std::string pattern;
         std::uint32_t error;
@@ -334,7 +252,8 @@ TEST(DirectorySearch, ErrorCodesAsWindowsGivesThem) {
                  {folder / "file/x", kErrorPathNotFound},
                  {folder / "*.none", kErrorFileNotFound}};
     for (const auto& c : cases) {
-        EXPECT_EQ(fs.FindFirst(c.pattern.c_str(), record), nullptr) << c.pattern;
+        IFileFind finder(fs);
+        EXPECT_FALSE(finder.StartSearch(c.pattern.c_str())) << c.pattern;
         EXPECT_EQ(fs.LastError(), c.error) << c.pattern;
     }
 }
@@ -343,13 +262,13 @@ TEST(DirectorySearch, ErrorCodesAsWindowsGivesThem) {
 TEST(MakeFolder, IsOwnerOnly) {
     const testing::TempFolder folder;
     const mode_t old = umask(022);
-    const bool made = native::FileSystem().MakeFolder((folder / "d").c_str());
+    const bool made = CreateFolder((folder / "d").c_str(), native::FileSystem());
     umask(old);
     ASSERT_TRUE(made);
     struct stat status;
     ASSERT_EQ(stat((folder / "d").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_FALSE(native::FileSystem().MakeFolder((folder / "d").c_str()));
+    EXPECT_FALSE(CreateFolder((folder / "d").c_str(), native::FileSystem()));
     EXPECT_EQ(native::FileSystem().LastError(), kErrorAlreadyExists);
 }
 

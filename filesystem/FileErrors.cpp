@@ -1,26 +1,22 @@
-#include "platform/Unix/LastError.h"
-
-#include "platform/FileSystem.h"
+#include "filesystem/FileErrors.h"
 
 #include <cerrno>
 
-namespace taxlink::posix {
+namespace taxlink {
 
-namespace {
-thread_local std::uint32_t lastError = 0;
-} // namespace
-
-std::uint32_t ThreadError() {
-    return lastError;
-}
-void SetThreadError(std::uint32_t error) {
-    lastError = error;
+bool IsMissingEntry(const std::error_code& error) {
+    return error == std::errc::no_such_file_or_directory &&
+           error.category() == std::generic_category();
 }
 
-std::uint32_t ErrorFromErrno(int error) {
-    switch (error) {
-    case 0:
+std::uint32_t WindowsErrorNumber(const std::error_code& error) {
+    if (!error)
         return 0;
+    if (error.category() == WindowsErrors())
+        return static_cast<std::uint32_t>(error.value());
+    if (error.category() != std::generic_category())
+        return kErrorGenFailure;
+    switch (error.value()) {
     case ENOENT:
         return kErrorFileNotFound;
     case ENOTDIR:
@@ -42,4 +38,4 @@ std::uint32_t ErrorFromErrno(int error) {
     }
 }
 
-} // namespace taxlink::posix
+} // namespace taxlink
