@@ -1,7 +1,7 @@
 // The file-system seam on Linux: our own layer with the Windows semantics the portable code is
 // written against. The special-folder library is served from within: "shfolder.dll" opens a
 // built-in lookup of the XDG documents folder.
-#include "platform/Native.h"
+#include "platform/NativeFileSystem.h"
 
 #include "platform/Unix/CodeSet.h"
 #include "platform/Unix/DirectorySearch.h"

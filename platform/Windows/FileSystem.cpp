@@ -1,5 +1,5 @@
 // The file-system seam on Win32 and the C runtime.
-#include "platform/Native.h"
+#include "platform/NativeFileSystem.h"
 #include "platform/Windows/Owners.h"
 #include "platform/Windows/PathText.h"
 
