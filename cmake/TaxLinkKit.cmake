@@ -75,7 +75,8 @@ if(WIN32)
     endif()
 else()
     set(TAXLINK_KIT_SYSTEM ${CMAKE_SYSTEM_NAME})
-    set(TAXLINK_KIT_DESCRIPTION "${CMAKE_SIZEOF_VOID_P}-byte-pointer ${CMAKE_SYSTEM_NAME} (${CMAKE_SYSTEM_PROCESSOR})")
+    math(EXPR bits "${CMAKE_SIZEOF_VOID_P} * 8")
+    set(TAXLINK_KIT_DESCRIPTION "${bits}-bit ${CMAKE_SYSTEM_NAME} (${CMAKE_SYSTEM_PROCESSOR})")
     set(TAXLINK_KIT_COMPILER g++)
     set(TAXLINK_KIT_PACKAGE_SYSTEM ${CMAKE_SYSTEM_NAME})
 endif()
@@ -99,13 +100,16 @@ endif()
 
 # The link flags of an engine built without CMake (pkg-config's engine_ldflags): the same as
 # taxlink_add_engine's.
+# On Windows log4cxx is named by its path: the engine's -static makes -l take archives only.
 if(WIN32)
+    set(TAXLINK_KIT_PC_LIBS "-L\${libdir} -ltaxlink_utility \${libdir}/liblog4cxx.dll.a")
     set(TAXLINK_KIT_ENGINE_LDFLAGS
         "-shared -static -static-libgcc -static-libstdc++ \${prefix}/share/taxlink/engine.def")
     if(TAXLINK_WINDOWS_ARCHITECTURE STREQUAL "x86")
         string(APPEND TAXLINK_KIT_ENGINE_LDFLAGS " -Wl,--enable-stdcall-fixup -Wl,--kill-at")
     endif()
 else()
+    set(TAXLINK_KIT_PC_LIBS "-L\${libdir} -ltaxlink_utility -llog4cxx")
     set(TAXLINK_KIT_ENGINE_LDFLAGS
         "-shared -fPIC -Wl,--no-undefined -Wl,--version-script=\${prefix}/share/taxlink/engine.map")
 endif()

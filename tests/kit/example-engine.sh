@@ -2,8 +2,9 @@
 # The engine authors' kit as an author meets it: installed on its own, its headers each
 # compiled alone, its example engine built with find_package from the installed kit only, put
 # into the installed program's folder, checked by check-package.sh, and started by that
-# program, which must create it, let it log through log4cxx, and end with its 0. A build of the
-# other bitness (or system) must be refused when it is configured.
+# program, which must create it, let it log through log4cxx, and end with its 0; the same
+# again for the engine built by pkg-config. A build of the other bitness (or system) must be
+# refused when it is configured.
 #   example-engine.sh BUILD PROGRAM CXX OTHER_CXX [RUNNER...]
 # CXX is the compiler an author uses for this program (for Windows a mingw-w64 one, given as an
 # author would, without the project's toolchain file); OTHER_CXX one the kit must refuse.
@@ -108,18 +109,20 @@ use_own_documents "$work" "${runner[@]}" || fail "the documents folder could not
 run_engine "kit-example-$RANDOM" CMake
 
 # The same engine by pkg-config, linked against the kit's log4cxx and not the system's.
-if [ ${#runner[@]} -eq 0 ]; then
-    PKG_CONFIG_PATH=$kit/lib/pkgconfig
-    export PKG_CONFIG_PATH
-    # shellcheck disable=SC2046
-    "$cxx" -std=c++17 -O2 -o "$work/$engine" "$kit/share/taxlink/example/EraEngine.cpp" \
-        $(pkg-config --cflags --libs taxlink) $(pkg-config --variable=engine_ldflags taxlink) \
-        -Wl,--trace >"$work/pkg-config.log" 2>&1 ||
-        { cat "$work/pkg-config.log" >&2; fail "the example does not build by pkg-config"; }
-    taken=$(grep 'liblog4cxx\.so' "$work/pkg-config.log" | head -n 1)
-    [ "$(readlink -f -- "$taken")" = "$(readlink -f -- "$kit/lib/liblog4cxx.so")" ] ||
-        fail "-llog4cxx did not take the kit's log4cxx: ${taken:-none}"
-    cp -f -- "$work/$engine" "$dest/$engine"
-    run_engine "kit-pkg-config-$RANDOM" pkg-config
-fi
-echo "kit: headers stand alone; the example built by find_package$([ ${#runner[@]} -eq 0 ] && echo ' and pkg-config') ran under the installed program; $other_cxx refused"
+case $engine in *.dll) link_library=liblog4cxx.dll.a ;; *) link_library=liblog4cxx.so ;; esac
+PKG_CONFIG_PATH=$kit/lib/pkgconfig
+export PKG_CONFIG_PATH
+# shellcheck disable=SC2046
+"$cxx" -std=c++17 -O2 -o "$work/$engine" "$kit/share/taxlink/example/EraEngine.cpp" \
+    $(pkg-config --cflags --libs taxlink) $(pkg-config --variable=engine_ldflags taxlink) \
+    -Wl,--trace >"$work/pkg-config.log" 2>&1 ||
+    { cat "$work/pkg-config.log" >&2; fail "the example does not build by pkg-config"; }
+taken=$(grep -F "$link_library" "$work/pkg-config.log" | head -n 1)
+[ "$(readlink -f -- "$taken")" = "$(readlink -f -- "$kit/lib/$link_library")" ] ||
+    fail "-llog4cxx did not take the kit's log4cxx: ${taken:-none}"
+[ "$(exports "$work/$engine")" = DllGetClassObject ] ||
+    fail "the pkg-config engine exports $(exports "$work/$engine" | head -n 5 | tr '\n' ' ')"
+cp -f -- "$work/$engine" "$dest/$engine"
+"$scripts/check-package.sh" "$dest" >/dev/null || fail "check-package.sh refuses the pkg-config engine"
+run_engine "kit-pkg-config-$RANDOM" pkg-config
+echo "kit: headers stand alone; the example built by find_package and by pkg-config ran under the installed program; $other_cxx refused"
