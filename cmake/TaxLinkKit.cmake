@@ -21,6 +21,7 @@ set(TAXLINK_KIT_HEADERS
     calendar/EraTable.h
     calendar/LocalClock.h
     contract/AppRunContract.h
+    contract/InProcessServer.h
     filesystem/FileFind.h
     filesystem/Folders.h
     filesystem/MbText.h
@@ -30,8 +31,7 @@ set(TAXLINK_KIT_HEADERS
     platform/FileSystem.h
     platform/NativeFileSystem.h
     text/HResultError.h
-    text/MbString.h
-    text/QuickFormat.h)
+    text/MbString.h)
 
 # The targets whose sources make the library, by name: the calendar, the string, the path text,
 # splitter, finder and folder operations, and the platform's file-system part under them.

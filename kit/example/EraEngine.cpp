@@ -3,24 +3,20 @@
 // and returns 0 (1 when there is no documents folder).
 #include "calendar/Date.h"
 #include "calendar/DateDigits.h"
-#include "calendar/EraDate.h"
 #include "contract/AppRunContract.h"
+#include "contract/InProcessServer.h"
 #include "filesystem/FileFind.h"
 #include "filesystem/Folders.h"
 #include "platform/NativeFileSystem.h"
 
 #include <log4cxx/logger.h>
 
-#include <atomic>
 #include <cstdint>
-#include <new>
 #include <string>
 
 using namespace taxlink;
 
 namespace {
-
-constexpr HResult kClassNotAvailable = MakeHResult(0x80040111);
 
 // Today as the era letter, two digits of the era year, the month and the day.
 std::string TodayInEraForm() {
@@ -47,27 +43,9 @@ int CountEntries(const char* folder, FileSystemApi& fileSystem) {
     return count;
 }
 
-class EraRun final : public IAppRun {
+// The engine's object; the class object below makes one for each request.
+class EraRun final : public CountedObject<EraRun, IAppRun, kIidIAppRun> {
   public:
-    HResult TAXLINK_COMCALL QueryInterface(const Guid& iid, void** object) override {
-        if (!object)
-            return kEPointer;
-        if (iid != kIidIUnknown && iid != kIidIAppRun) {
-            *object = nullptr;
-            return kENoInterface;
-        }
-        *object = static_cast<IAppRun*>(this);
-        AddRef();
-        return kSOk;
-    }
-    std::uint32_t TAXLINK_COMCALL AddRef() override { return ++references_; }
-    std::uint32_t TAXLINK_COMCALL Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     std::int32_t TAXLINK_COMCALL Run(Bstr, std::int32_t showCode) override {
         const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("EraEngine");
         LOG4CXX_INFO(logger,
@@ -82,57 +60,14 @@ class EraRun final : public IAppRun {
                                  << CountEntries(documents, fileSystem) << " entries");
         return 0;
     }
-
-  private:
-    ~EraRun() = default;
-    std::atomic<std::uint32_t> references_{0};
 };
 
-// The class object: one new engine object per request, no aggregation.
-class EraRunFactory final : public ComClassFactory {
-  public:
-    HResult TAXLINK_COMCALL QueryInterface(const Guid& iid, void** object) override {
-        if (!object)
-            return kEPointer;
-        if (iid != kIidIUnknown && iid != kIidIClassFactory) {
-            *object = nullptr;
-            return kENoInterface;
-        }
-        *object = static_cast<ComClassFactory*>(this);
-        return kSOk;
-    }
-    // It lives as long as the library.
-    std::uint32_t TAXLINK_COMCALL AddRef() override { return 2; }
-    std::uint32_t TAXLINK_COMCALL Release() override { return 1; }
-
-    HResult TAXLINK_COMCALL CreateInstance(ComUnknown* outer, const Guid& iid,
-                                           void** object) override {
-        if (!object)
-            return kEPointer;
-        *object = nullptr;
-        if (outer)
-            return kClassENoAggregation;
-        auto* created = new (std::nothrow) EraRun;
-        if (!created)
-            return kEOutOfMemory;
-        created->AddRef();
-        const HResult hr = created->QueryInterface(iid, object);
-        created->Release();
-        return hr;
-    }
-    HResult TAXLINK_COMCALL LockServer(std::int32_t) override { return kSOk; }
-};
-
-EraRunFactory factory;
+ClassFactory<EraRun> factory;
 
 } // namespace
 
+// The one export the program calls (taxlink_add_engine exports it under this plain name).
 extern "C" HResult TAXLINK_COMCALL DllGetClassObject(const Guid& clsid, const Guid& iid,
                                                      void** object) {
-    if (!object)
-        return kEPointer;
-    *object = nullptr;
-    if (clsid != kClsidAppRun)
-        return kClassNotAvailable;
-    return factory.QueryInterface(iid, object);
+    return ServeClassObject(clsid, kClsidAppRun, factory, iid, object);
 }

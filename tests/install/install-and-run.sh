@@ -10,15 +10,9 @@ build=$1 expected=$2 program=$3 version=$4 company=$5 product=$6 copyright=$7
 shift 7
 runner=("$@")
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
-. "$(dirname "$0")/documents-folder.sh"
+. "$(dirname "$0")/test-folders.sh"
 
-work=$(mktemp -d)
-restore=()
-cleanup() {
-    ((${#restore[@]} == 0)) || "${restore[@]}" >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 dest=$work/TaxLink
 fail() {
     echo "FAIL: $*" >&2

@@ -14,15 +14,9 @@ shift 4
 runner=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 scripts=$(cd "$here/../../scripts" && pwd)
-. "$here/../install/documents-folder.sh"
+. "$here/../install/test-folders.sh"
 
-work=$(mktemp -d)
-restore=()
-cleanup() {
-    ((${#restore[@]} == 0)) || "${restore[@]}" >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -52,7 +46,7 @@ while IFS= read -r -d '' header; do
         "$cxx" -std=c++17 -fsyntax-only -x c++ - -I"$kit/include" ||
         fail "$relative does not compile from the kit alone"
 done < <(find "$kit/include" -path "$kit/include/log4cxx" -prune -o -name '*.h' -print0)
-for internal in platform/Com.h platform/Native.h engine/InProcessServer.h; do
+for internal in platform/Com.h platform/Native.h platform/Unix platform/Windows; do
     [ ! -e "$kit/include/$internal" ] || fail "the kit carries the launcher's own $internal"
 done
 
