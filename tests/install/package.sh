@@ -194,6 +194,18 @@ case $program in
             { cat "$work/dpkg.log" >&2; fail "dpkg -i $deb failed"; }
         [ -x "$root/opt/taxlink/$program" ] || fail "dpkg -i did not install /opt/taxlink/$program"
         ! grep -x /opt "$admin/info/taxlink.list" >/dev/null || fail "$deb claims /opt itself"
+        # The kit's package beside it: its log4cxx is the program package's own, through links
+        # that lead there, and its pkg-config file names folders that are there.
+        "${dpkg[@]}" --force-depends -i "$work/out/$kit_deb" >"$work/dpkg.log" 2>&1 ||
+            { cat "$work/dpkg.log" >&2; fail "dpkg -i $kit_deb failed"; }
+        sdk=$root/opt/taxlink-sdk
+        [ "$(readlink -f -- "$sdk/lib/liblog4cxx.so")" = "$(readlink -f -- "$root/opt/taxlink/liblog4cxx.so.15")" ] ||
+            fail "the kit's liblog4cxx.so leads to $(readlink -f -- "$sdk/lib/liblog4cxx.so"), not the program's log4cxx"
+        for flag in $(PKG_CONFIG_PATH=$sdk/lib/pkgconfig pkg-config --cflags --libs-only-L taxlink); do
+            [ -d "${flag#-[IL]}" ] || fail "the installed kit's pkg-config names $flag, which is not there"
+        done
+        "${dpkg[@]}" -r taxlink-dev >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -r taxlink-dev failed"; }
+        [ ! -e "$sdk" ] || fail "dpkg -r taxlink-dev left $sdk"
         "${dpkg[@]}" -r taxlink >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -r failed"; }
         ! grep "/opt'" "$work/dpkg.log" >/dev/null || fail "dpkg -r: $(cat "$work/dpkg.log")"
         [ -d "$root/opt/other" ] && [ ! -e "$root/opt/taxlink" ] || fail "dpkg -r left /opt otherwise"
