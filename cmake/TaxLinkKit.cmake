@@ -126,6 +126,10 @@ else()
     set(TAXLINK_KIT_EXAMPLE_CONFIGURE "")
 endif()
 
+# The Debian package's name, as scripts/make-deb.sh forms it from the product's.
+string(TOLOWER "${TAXLINK_PRODUCT}" TAXLINK_KIT_PACKAGE)
+string(REGEX REPLACE "[^a-z0-9+.-]" "-" TAXLINK_KIT_PACKAGE "${TAXLINK_KIT_PACKAGE}")
+
 set(kit_source ${PROJECT_SOURCE_DIR}/kit)
 set(kit_generated ${CMAKE_BINARY_DIR}/kit)
 set(kit_options COMPONENT TaxLinkKit EXCLUDE_FROM_ALL)
