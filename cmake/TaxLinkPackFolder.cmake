@@ -17,6 +17,26 @@ message(STATUS "${output}")
 if(failed)
     message(FATAL_ERROR "pack-folder.sh failed")
 endif()
+
+# The engine authors' kit of the same build, beside the runtime packages.
+set(kit ${CPACK_TOPLEVEL_DIRECTORY}/kit)
+file(REMOVE_RECURSE ${kit})
+execute_process(
+    COMMAND ${CMAKE_COMMAND} --install ${CPACK_TAXLINK_BINARY_DIR} --component TaxLinkKit
+            --prefix ${kit}
+    RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE kit_output)
+if(failed)
+    message(FATAL_ERROR "pack: the kit does not install: ${kit_output}")
+endif()
+execute_process(
+    COMMAND ${CPACK_TAXLINK_PACK_FOLDER} --out ${CPACK_TOPLEVEL_DIRECTORY}/packed --kit ${kit}
+    RESULT_VARIABLE failed OUTPUT_VARIABLE kit_output ERROR_VARIABLE kit_output)
+message(STATUS "${kit_output}")
+if(failed)
+    message(FATAL_ERROR "pack-folder.sh --kit failed")
+endif()
+string(APPEND output "\n${kit_output}")
+
 string(REGEX MATCHALL "packed: [^\n]*" lines "${output}")
 set(built)
 foreach(line IN LISTS lines)

@@ -43,10 +43,14 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_GENERATOR External)
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TaxLinkPackFolder.cmake)
+# One install without components: the runtime folder alone (the kit's install component is
+# never part of it). The package script installs and packs the kit on its own.
+set(CPACK_MONOLITHIC_INSTALL ON)
 set(CPACK_SET_DESTDIR OFF)
 set(CPACK_PACKAGING_INSTALL_PREFIX /)
 # Read by the package script.
 set(CPACK_TAXLINK_PACK_FOLDER ${PROJECT_SOURCE_DIR}/scripts/pack-folder.sh)
+set(CPACK_TAXLINK_BINARY_DIR ${CMAKE_BINARY_DIR})
 set(CPACK_TAXLINK_SIGN_CERT "${TAXLINK_SIGN_CERT}")
 set(CPACK_TAXLINK_SIGN_KEY "${TAXLINK_SIGN_KEY}")
 include(CPack)

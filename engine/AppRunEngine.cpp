@@ -2,7 +2,7 @@
 
 #include "base/WideText.h"
 #include "contract/AppRunContract.h"
-#include "engine/InProcessServer.h"
+#include "contract/InProcessServer.h"
 #include "platform/CommandLine.h"
 
 #include <log4cxx/logger.h>
@@ -130,8 +130,6 @@ void StartLoggingThread() {
     first.wait();
 }
 
-constexpr HResult kClassEClassNotAvailable = MakeHResult(0x80040111);
-
 std::string HexResult(std::int32_t hr) {
     char text[11];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
@@ -189,13 +187,8 @@ ClassFactory<AppRun> factory;
 
 extern "C" TAXLINK_ENGINE_EXPORT taxlink::HResult TAXLINK_COMCALL
 DllGetClassObject(const taxlink::Guid& clsid, const taxlink::Guid& iid, void** object) {
-    using namespace taxlink;
-    if (!object)
-        return kEPointer;
-    *object = nullptr;
-    if (clsid != kClsidAppRun)
-        return engine::kClassEClassNotAvailable;
-    return engine::factory.QueryInterface(iid, object);
+    return taxlink::ServeClassObject(clsid, taxlink::kClsidAppRun, taxlink::engine::factory, iid,
+                                     object);
 }
 
 // The engine keeps no count of its objects, so it never offers to be unloaded.

@@ -8,6 +8,7 @@
 #include "platform/Com.h"
 #include "platform/FileSystem.h"
 #include "platform/LogPlatform.h"
+#include "platform/NativeFileSystem.h"
 #include "platform/Notice.h"
 #include "platform/Resources.h"
 #include "platform/SharedLogFile.h"
@@ -19,7 +20,7 @@ ComApi& Com();
 TextApi& Text();
 ResourceApi& Resources();
 NoticeApi& Notice();
-FileSystemApi& FileSystem();
+// FileSystem(): platform/NativeFileSystem.h.
 LogPlatformApi& LogPlatform();
 SharedLogFileApi& SharedLogFile();
 

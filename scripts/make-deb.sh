@@ -4,19 +4,39 @@
 # the images' own symbol versions (dpkg-shlibdeps), zenity recommended for the start-failure
 # notice. /opt itself is the system's: the package holds only what is below it.
 #   make-deb.sh FOLDER OUT PRODUCT COMPANY VERSION       (prints the .deb's path)
+# With --kit, FOLDER is the engine authors' kit: PACKAGE-dev, under /opt/PACKAGE-sdk, which
+# depends on the program's package of the same version (it builds engines for that program).
+#   make-deb.sh --kit KIT OUT PRODUCT COMPANY VERSION
 set -euo pipefail
+kit=0
+if [ "${1:-}" = --kit ]; then
+    kit=1
+    shift
+fi
 folder=$1 out=$2 product=$3 company=$4 version=$5
 die() {
     echo "make-deb: $*" >&2
     exit 1
 }
 package=$(printf '%s' "$product" | tr 'A-Z' 'a-z' | tr -c 'a-z0-9+.-' '-')
+program_package=$package install_dir=$package
+if [ $kit = 1 ]; then
+    package=$program_package-dev install_dir=$program_package-sdk
+fi
 contact=${TAXLINK_PACKAGE_CONTACT:-"$company <support@$(printf '%s' "$company" | tr 'A-Z' 'a-z' | tr -c 'a-z0-9.-' '-').invalid>"}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root=$work/root
 mkdir -p "$root/opt" "$root/DEBIAN" "$root/usr/share/doc/$package"
-cp -a -- "$folder" "$root/opt/$package"
+cp -a -- "$folder" "$root/opt/$install_dir"
+if [ $kit = 1 ]; then
+    # The kit's shared libraries are the ones the program's package carries (it depends on that
+    # version): links to them rather than second copies.
+    while IFS= read -r -d '' file; do
+        [ "$(od -An -tx1 -N4 -- "$file" | tr -d ' \n')" = 7f454c46 ] || continue
+        ln -sfn -- "../../$program_package/${file##*/}" "$file"
+    done < <(find "$root/opt/$install_dir/lib" -maxdepth 1 -type f -name '*.so*' -print0)
+fi
 chmod -R u=rwX,go=rX "$root"
 
 doc=$root/usr/share/doc/$package
@@ -26,7 +46,7 @@ $product
 Copyright: $(date -u +%Y) $company
 License: proprietary; all rights reserved.
 
-The package carries, unchanged, the libraries of log4cxx, APR and APR-util from Debian's
+The package carries, unchanged, $(if [ $kit = 1 ]; then echo "the headers and library of log4cxx"; else echo "the libraries of log4cxx, APR and APR-util"; fi) from Debian's
 packages. They are licensed under the Apache License, Version 2.0: see
 /usr/share/common-licenses/Apache-2.0.
 TEXT
@@ -34,28 +54,34 @@ when=$(date -u -R ${SOURCE_DATE_EPOCH:+-d "@$SOURCE_DATE_EPOCH"})
 printf '%s (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
     "$package" "$version" "$version" "$contact" "$when" | gzip -9n >"$doc/changelog.gz"
 
-# dpkg-shlibdeps reads the package's name from a debian/control; the libraries the folder
-# carries are found in it ($ORIGIN), and only the system's become dependencies.
-mkdir -p "$work/src/debian"
-printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" >"$work/src/debian/control"
 images=()
 while IFS= read -r -d '' file; do
     [ "$(od -An -tx1 -N4 -- "$file" | tr -d ' \n')" = 7f454c46 ] && images+=("$file")
 done < <(find "$root/opt" -type f -print0)
-# A library the folder carries is no dependency, though the build machine may have the package
-# that also provides it.
-carried=()
-for image in "${images[@]}"; do
-    soname=$(readelf -d -- "$image" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-    [ -n "$soname" ] || continue
-    while IFS= read -r owner; do
-        [ -n "$owner" ] && carried+=("-x${owner%%:*}")
-    done < <(dpkg -S "*/$soname" 2>/dev/null | cut -d' ' -f1 | tr -d ',' | sort -u)
-done
-depends=$(cd "$work/src" && dpkg-shlibdeps -O -S"$root" -l"$root/opt/$package" "${carried[@]}" \
-    "${images[@]}" 2>"$work/shlibdeps.log" |
-    sed -n 's/^shlibs:Depends=//p') || { cat "$work/shlibdeps.log" >&2; die "dpkg-shlibdeps failed"; }
-[ -n "$depends" ] || { cat "$work/shlibdeps.log" >&2; die "dpkg-shlibdeps found no dependencies"; }
+if [ $kit = 1 ]; then
+    # Engines are built for the program of this version; the kit's log4cxx is the one the
+    # program's package carries, only linked against.
+    depends="$program_package (= $version)"
+else
+    # dpkg-shlibdeps reads the package's name from a debian/control; the libraries the folder
+    # carries are found in it ($ORIGIN), and only the system's become dependencies.
+    mkdir -p "$work/src/debian"
+    printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" >"$work/src/debian/control"
+    # A library the folder carries is no dependency, though the build machine may have the package
+    # that also provides it.
+    carried=()
+    for image in "${images[@]}"; do
+        soname=$(readelf -d -- "$image" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+        [ -n "$soname" ] || continue
+        while IFS= read -r owner; do
+            [ -n "$owner" ] && carried+=("-x${owner%%:*}")
+        done < <(dpkg -S "*/$soname" 2>/dev/null | cut -d' ' -f1 | tr -d ',' | sort -u)
+    done
+    depends=$(cd "$work/src" && dpkg-shlibdeps -O -S"$root" -l"$root/opt/$package" "${carried[@]}" \
+        "${images[@]}" 2>"$work/shlibdeps.log" |
+        sed -n 's/^shlibs:Depends=//p') || { cat "$work/shlibdeps.log" >&2; die "dpkg-shlibdeps failed"; }
+    [ -n "$depends" ] || { cat "$work/shlibdeps.log" >&2; die "dpkg-shlibdeps found no dependencies"; }
+fi
 
 # Deliberate: /opt is left out of the package's own entries (see below); and the APR libraries
 # are carried as Debian built them, without BIND_NOW (what the project builds has it).
@@ -64,7 +90,13 @@ mkdir -p "$(dirname "$overrides")"
 {
     echo "# /opt is the system's folder; preinst makes it, the package holds only its own folder in it."
     echo "$package: missing-intermediate-directory [opt/]"
+    if [ $kit = 1 ]; then
+        echo "# The kit's README and its example project are read in place, beside what they describe."
+        echo "$package: package-contains-documentation-outside-usr-share-doc [opt/$install_dir/README.md]"
+        echo "$package: package-contains-documentation-outside-usr-share-doc [opt/$install_dir/share/taxlink/example/CMakeLists.txt]"
+    fi
     for image in "${images[@]}"; do
+        [ $kit = 0 ] || continue
         readelf -d -- "$image" | grep 'BIND_NOW\|FLAGS.*NOW' >/dev/null && continue
         readelf -S -- "$image" | grep '\.note\.taxlink\.version' >/dev/null && continue
         echo "# Carried unchanged from Debian's own package, built there without BIND_NOW."
@@ -80,6 +112,18 @@ Architecture: $(dpkg --print-architecture)
 Maintainer: $contact
 Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)
 Depends: $depends
+$(if [ $kit = 1 ]; then cat <<KIT
+Section: devel
+Priority: optional
+Description: engine authors' kit of the corporate-tax filing linkage launcher
+ The headers of the engine contract, the calendar and file-system library
+ (static, position-independent), the headers and link library of the
+ program's own log4cxx, a CMake package (find_package(TaxLink)) and a
+ pkg-config file, for building an engine that $program_package loads.
+ .
+ The kit lives in /opt/$install_dir, with a README and a worked example.
+KIT
+else cat <<PROGRAM
 Recommends: zenity
 Section: misc
 Priority: optional
@@ -90,6 +134,8 @@ Description: linkage launcher of the corporate-tax filing application
  be created it shows an error notice (through zenity) and exits with -1.
  .
  The program, its engine and the libraries they share live in /opt/$package.
+PROGRAM
+fi)
 TEXT
 (cd "$root" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | LC_ALL=C sort -z |
     xargs -0 -r md5sum) >"$root/DEBIAN/md5sums"

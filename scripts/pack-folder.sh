@@ -11,6 +11,11 @@
 #   Linux:   PRODUCT-VERSION-Linux.tar.gz and product_VERSION_amd64.deb (under /opt/product)
 # The version, product and company are the program's own (its version resource or notes);
 # --version packs under another version. Prints "packed: PATH" for each file made.
+#   scripts/pack-folder.sh [--out DIR] --kit KIT
+# packs an engine authors' kit (cmake --install BUILD --component TaxLinkKit) under the
+# program's product, version and system as its CMake package states them:
+#   Windows: PRODUCT-VERSION-SDK-win64.zip (or -win32)
+#   Linux:   PRODUCT-VERSION-SDK-Linux.tar.gz and product-dev_VERSION_amd64.deb (/opt/product-sdk)
 #   scripts/pack-folder.sh --sign-image IMAGE
 # signs one image (the build does this when it is given a certificate).
 set -euo pipefail
@@ -18,6 +23,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 usage() {
     echo "usage: $0 [--out DIR] [--manifest MANIFEST] [--version X.Y.Z.W] FOLDER" >&2
+    echo "       $0 [--out DIR] --kit KIT" >&2
     echo "       $0 --sign-image IMAGE" >&2
     exit 2
 }
@@ -93,22 +99,56 @@ if [ "${1:-}" = --sign-image ]; then
     exit 0
 fi
 
-out=. manifest= version=
+out=. manifest= version= kit=0
 while [ $# -gt 1 ]; do
     case $1 in
     --out) out=$2 ;;
     --manifest) manifest=$2 ;;
     --version) version=$2 ;;
+    --kit) kit=1 && break ;;
     *) usage ;;
     esac
     shift 2
 done
+[ $kit = 0 ] || shift
 [ $# -eq 1 ] || usage
 folder=${1%/}
 [ -d "$folder" ] || die "$folder is not a folder"
 case $folder in /*) ;; *) folder=$PWD/$folder ;; esac
 mkdir -p -- "$out"
 out=$(cd -- "$out" && pwd)
+
+# A kit is headers, a static library and the link library of log4cxx: nothing to strip, sign
+# or check as a program's folder is.
+if [ $kit = 1 ]; then
+    config=$folder/lib/cmake/TaxLink/TaxLinkConfig.cmake
+    [ -f "$config" ] || die "$folder is no TaxLink kit: it has no lib/cmake/TaxLink/TaxLinkConfig.cmake"
+    kit_field() { sed -n "s/^set(TaxLink_$1 \"\(.*\)\")\$/\1/p" "$config"; }
+    version=$(kit_field VERSION) product=$(kit_field PRODUCT) company=$(kit_field COMPANY)
+    system=$(kit_field PACKAGE_SYSTEM)
+    [ -n "$version" ] && [ -n "$product" ] && [ -n "$system" ] || die "$config names no product, version or system"
+    top=$product-$version-SDK-$system
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    cp -a -- "$folder" "$work/$top"
+    chmod -R u=rwX,go=rX "$work/$top"
+    # The library ships without its debug information, as the program's images do, and
+    # without the compilers' notes.
+    while IFS= read -r -d '' archive; do
+        if [ "$system" = Linux ]; then objcopy=objcopy; else objcopy=$(pe_tool objcopy); fi
+        "$objcopy" --strip-debug --remove-section=.comment \
+            -- "$archive" || die "cannot strip $archive"
+    done < <(find "$work/$top/lib" -name '*.a' ! -name '*.dll.a' -print0)
+    if [ "$system" = Linux ]; then
+        tar -C "$work" --owner=0 --group=0 --numeric-owner --sort=name -czf "$out/$top.tar.gz" "$top"
+        echo "packed: $out/$top.tar.gz"
+        echo "packed: $("$here/make-deb.sh" --kit "$work/$top" "$out" "$product" "$company" "$version")"
+    else
+        (cd "$work" && zip -q -r -y -X "$out/$top.zip" "$top")
+        echo "packed: $out/$top.zip"
+    fi
+    exit 0
+fi
 
 check() {
     "$here/check-package.sh" "$1" ${manifest:+"$manifest"}

@@ -1,6 +1,6 @@
 // The file-system seam on Linux: readdir, statx, mkdir, the XDG documents folder and the
 // current folder, answered natively. The Windows rules the library follows are its own, above.
-#include "platform/Native.h"
+#include "platform/NativeFileSystem.h"
 
 #include "platform/SpecialFolder.h"
 #include "platform/Unix/DirectoryListing.h"

@@ -1,7 +1,7 @@
 // The file-system seam on Win32 and the C runtime: FindFirstFileA and FindNextFileA (the
 // system matches the pattern), CreateDirectoryA, the special folders through shfolder.dll,
 // _fullpath, and the file-time functions.
-#include "platform/Native.h"
+#include "platform/NativeFileSystem.h"
 #include "platform/SpecialFolder.h"
 #include "platform/Windows/Owners.h"
 #include "platform/Windows/PathText.h"

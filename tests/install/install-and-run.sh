@@ -10,14 +10,9 @@ build=$1 expected=$2 program=$3 version=$4 company=$5 product=$6 copyright=$7
 shift 7
 runner=("$@")
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
+. "$(dirname "$0")/test-folders.sh"
 
-work=$(mktemp -d)
-restore=()
-cleanup() {
-    ((${#restore[@]} == 0)) || "${restore[@]}" >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 dest=$work/TaxLink
 fail() {
     echo "FAIL: $*" >&2
@@ -64,32 +59,10 @@ done
 
 mark="installed-$RANDOM$RANDOM"
 record=$work/record.txt
-# The Windows program sees the Unix folders through drive Z.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+use_own_documents "$work" "${runner[@]}" || fail "the documents folder could not be set"
 case $program in
-*.exe)
-    # The documents folder is set where the program looks it up (how wine laid out the prefix
-    # does not matter), and put back however the test ends.
-    documents=$work/Documents
-    mkdir -p "$documents"
-    key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
-    saved=$work/shell-folders.reg
-    if "${runner[@]}" reg.exe export "$key" "$(windows_path "$saved")" /y >/dev/null 2>&1; then
-        restore=("${runner[@]}" reg.exe import "$(windows_path "$saved")")
-    else
-        restore=("${runner[@]}" reg.exe delete "$key" /v Personal /f)
-    fi
-    "${runner[@]}" reg.exe add "$key" /v Personal /t REG_EXPAND_SZ \
-        /d "$(windows_path "$documents")" /f >/dev/null ||
-        fail "the documents folder could not be set"
-    export APPRUN_ENGINE_RECORD=$(windows_path "$record")
-    ;;
-*)
-    export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-    mkdir -p "$HOME"
-    documents=$HOME/Documents
-    export APPRUN_ENGINE_RECORD=$record
-    ;;
+*.exe) export APPRUN_ENGINE_RECORD=$(windows_path "$record") ;;
+*) export APPRUN_ENGINE_RECORD=$record ;;
 esac
 logroot=$documents/Talvo/SystemLog
 

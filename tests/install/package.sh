@@ -35,13 +35,50 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1
     { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 LC_ALL=C sort "$expected" >"$work/wanted"
 
-# The listed paths below `top`, files and links only, from a listing of one path a line.
+# The listed paths below `top`, files and links only, from a listing of one path a line; WANTED
+# lists them (default: the runtime folder's).
 compare() {
-    local package=$1 top=$2
+    local package=$1 top=$2 wanted=${3:-$work/wanted}
     sed -n "s#^\./##; s#^${top}/##p" | grep -v -e '/$' -e '^$' | LC_ALL=C sort >"$work/found"
-    diff -u "$work/wanted" "$work/found" || fail "$package holds other files than listed"
+    diff -u "$wanted" "$work/found" || fail "$package holds other files than listed"
     echo "$package: $(wc -l <"$work/found") files, $(stat -c %s "$work/out/$package") bytes"
 }
+# lintian: nothing but the one error the FHS allows for add-on packages.
+lintian_clean() {
+    [ "${TAXLINK_SKIP_LINTIAN:-0}" != 1 ] || return 0
+    lintian -EvIL +pedantic "$1" >"$work/lintian.log" 2>&1 || true
+    grep -v -e '^N:' -e 'dir-or-file-in-opt' -e 'running with root privileges' "$work/lintian.log" \
+        >"$work/lintian.rest" || true
+    if [ -s "$work/lintian.rest" ]; then cat "$work/lintian.rest" >&2; fail "lintian finds fault with $1"; fi
+    grep '^E: .*dir-or-file-in-opt' "$work/lintian.log" >/dev/null ||
+        fail "lintian did not run: $(cat "$work/lintian.log")"
+}
+
+# The engine authors' kit is packed beside them, holding what its install holds and nothing of
+# it is in the runtime packages (those hold only the listed files).
+cmake --install "$build" --component TaxLinkKit --prefix "$work/kit" >/dev/null
+(cd "$work/kit" && find . -mindepth 1 \( -type f -o -type l \) | sed 's#^\./##' | LC_ALL=C sort) \
+    >"$work/kit.wanted"
+shopt -s nullglob
+kits=("$work/out"/TaxLink-"$version"-SDK-*)
+shopt -u nullglob
+case $program in
+*.exe) kit_top=$(basename "${kits[0]:-none}" .zip) && [ "${kits[*]}" = "$work/out/$kit_top.zip" ] ;;
+*) kit_top=$(basename "${kits[0]:-none}" .tar.gz) && [ "${kits[*]}" = "$work/out/$kit_top.tar.gz" ] ;;
+esac || fail "expected one SDK archive, found: $(ls "$work/out")"
+case $program in
+*.exe) unzip -Z1 "${kits[0]}" | compare "${kits[0]##*/}" "$kit_top" "$work/kit.wanted" ;;
+*)
+    tar tzf "${kits[0]}" | compare "${kits[0]##*/}" "$kit_top" "$work/kit.wanted"
+    kit_deb=taxlink-dev_${version}_amd64.deb
+    [ -f "$work/out/$kit_deb" ] || fail "expected $kit_deb, found: $(ls "$work/out")"
+    dpkg-deb --fsys-tarfile "$work/out/$kit_deb" | tar t | grep '^\./opt/' |
+        compare "$kit_deb" opt/taxlink-sdk "$work/kit.wanted"
+    [ "$(dpkg-deb -f "$work/out/$kit_deb" Depends)" = "taxlink (= $version)" ] ||
+        fail "$kit_deb depends on '$(dpkg-deb -f "$work/out/$kit_deb" Depends)', not its program"
+    lintian_clean "$work/out/$kit_deb"
+    ;;
+esac
 # The symbols archive beside the packages belongs to the unpacked folder's images.
 symbols_belong() {
     local top=$1 min=$2
@@ -144,15 +181,7 @@ case $program in
         [[ $depends == *"$needed"* ]] || fail "$deb Depends '$depends' lacks '$needed...'"
     done
     [ "$(dpkg-deb -f "$work/out/$deb" Recommends)" = zenity ] || fail "$deb does not recommend zenity"
-    # lintian: nothing but the one error the FHS allows for add-on packages.
-    if [ "${TAXLINK_SKIP_LINTIAN:-0}" != 1 ]; then
-        lintian -EvIL +pedantic "$work/out/$deb" >"$work/lintian.log" 2>&1 || true
-        grep -v -e '^N:' -e 'dir-or-file-in-opt' -e 'running with root privileges' "$work/lintian.log" \
-            >"$work/lintian.rest" || true
-        if [ -s "$work/lintian.rest" ]; then cat "$work/lintian.rest" >&2; fail "lintian finds fault with $deb"; fi
-        grep '^E: .*dir-or-file-in-opt' "$work/lintian.log" >/dev/null ||
-            fail "lintian did not run: $(cat "$work/lintian.log")"
-    fi
+    lintian_clean "$work/out/$deb"
 
     # Installed and removed in a folder of its own: /opt is not the package's, so it stays, and
     # dpkg says nothing about it. preinst makes /opt, which on this machine is there already.
@@ -165,6 +194,18 @@ case $program in
             { cat "$work/dpkg.log" >&2; fail "dpkg -i $deb failed"; }
         [ -x "$root/opt/taxlink/$program" ] || fail "dpkg -i did not install /opt/taxlink/$program"
         ! grep -x /opt "$admin/info/taxlink.list" >/dev/null || fail "$deb claims /opt itself"
+        # The kit's package beside it: its log4cxx is the program package's own, through links
+        # that lead there, and its pkg-config file names folders that are there.
+        "${dpkg[@]}" --force-depends -i "$work/out/$kit_deb" >"$work/dpkg.log" 2>&1 ||
+            { cat "$work/dpkg.log" >&2; fail "dpkg -i $kit_deb failed"; }
+        sdk=$root/opt/taxlink-sdk
+        [ "$(readlink -f -- "$sdk/lib/liblog4cxx.so")" = "$(readlink -f -- "$root/opt/taxlink/liblog4cxx.so.15")" ] ||
+            fail "the kit's liblog4cxx.so leads to $(readlink -f -- "$sdk/lib/liblog4cxx.so"), not the program's log4cxx"
+        for flag in $(PKG_CONFIG_PATH=$sdk/lib/pkgconfig pkg-config --cflags --libs-only-L taxlink); do
+            [ -d "${flag#-[IL]}" ] || fail "the installed kit's pkg-config names $flag, which is not there"
+        done
+        "${dpkg[@]}" -r taxlink-dev >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -r taxlink-dev failed"; }
+        [ ! -e "$sdk" ] || fail "dpkg -r taxlink-dev left $sdk"
         "${dpkg[@]}" -r taxlink >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -r failed"; }
         ! grep "/opt'" "$work/dpkg.log" >/dev/null || fail "dpkg -r: $(cat "$work/dpkg.log")"
         [ -d "$root/opt/other" ] && [ ! -e "$root/opt/taxlink" ] || fail "dpkg -r left /opt otherwise"

@@ -1,6 +1,7 @@
-// The parts every sample in-process server repeats: an object counted by its references that
-// serves one interface besides IUnknown, and a class object that makes such objects. Its life
-// is the library's, so it counts no references.
+// The parts every in-process server repeats (the sample libraries, and an engine built with the
+// authors' kit): an object counted by its references that serves one interface besides
+// IUnknown, and a class object that makes such objects. Its life is the library's, so it
+// counts no references.
 #pragma once
 
 #include "base/ComLayout.h"
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <new>
 
-namespace taxlink::engine {
+namespace taxlink {
 
 // `Derived` implements `Interface` (whose identity is `kInterfaceId`); this base answers for
 // IUnknown and that interface and deletes the object with its last reference.
@@ -80,4 +81,19 @@ template <class Object> class ClassFactory final : public ComClassFactory {
     HResult TAXLINK_COMCALL LockServer(std::int32_t) override { return kSOk; }
 };
 
-} // namespace taxlink::engine
+// The class is not one the library serves.
+constexpr HResult kClassEClassNotAvailable = MakeHResult(0x80040111);
+
+// What DllGetClassObject answers in a library that serves the one class `served` through
+// `factory`.
+inline HResult ServeClassObject(const Guid& clsid, const Guid& served, ComClassFactory& factory,
+                                const Guid& iid, void** object) {
+    if (!object)
+        return kEPointer;
+    *object = nullptr;
+    if (clsid != served)
+        return kClassEClassNotAvailable;
+    return factory.QueryInterface(iid, object);
+}
+
+} // namespace taxlink

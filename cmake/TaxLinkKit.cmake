@@ -1,0 +1,169 @@
+# The engine authors' kit: what a product team needs to build an engine for this program, kept
+# apart from the runtime folder (install component TaxLinkKit, never part of a plain install):
+#   include/   the contract, the calendar and file-system library's headers and the base/
+#              headers they include, at the paths the tree uses; the program's own log4cxx
+#              headers
+#   lib/       libtaxlink_utility.a (static, position-independent) and the link library of the
+#              program's log4cxx
+#   lib/cmake/TaxLink, lib/pkgconfig/taxlink.pc, share/taxlink/ (the export lists, the example)
+#   cmake --install BUILD --component TaxLinkKit --prefix KIT
+# cpack packs it beside the runtime packages (TaxLinkPackFolder.cmake).
+
+# Every header the kit installs, and the only list of them: each one's includes are in it too.
+set(TAXLINK_KIT_HEADERS
+    base/CivilFromDays.h
+    base/ComLayout.h
+    base/HResult.h
+    base/LeadByteTable.h
+    calendar/Date.h
+    calendar/DateDigits.h
+    calendar/EraDate.h
+    calendar/EraTable.h
+    calendar/LocalClock.h
+    contract/AppRunContract.h
+    contract/InProcessServer.h
+    filesystem/FileFind.h
+    filesystem/Folders.h
+    filesystem/MbText.h
+    filesystem/Separators.h
+    filesystem/SplitPath.h
+    platform/CodePage.h
+    platform/FileSystem.h
+    platform/NativeFileSystem.h
+    text/HResultError.h
+    text/MbString.h)
+
+# The targets whose sources make the library, by name: the calendar, the string, the path text,
+# splitter, finder and folder operations, and the platform's file-system part under them.
+set(TAXLINK_KIT_LIBRARY_PARTS taxlink_text taxlink_calendar taxlink_filesystem
+                              taxlink_platform_filesystem)
+
+# The same sources compiled once more, position-independent and with hidden symbols, into one
+# archive: an engine links only what it calls, and none of it shows outside the engine. Static
+# rather than shared, so the engine carries what it uses and the program's folder needs no
+# further library to ship, version or keep in step.
+add_library(taxlink_utility STATIC)
+foreach(part IN LISTS TAXLINK_KIT_LIBRARY_PARTS)
+    get_target_property(sources ${part} SOURCES)
+    get_target_property(folder ${part} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+        target_sources(taxlink_utility PRIVATE ${source})
+    endforeach()
+    target_include_directories(taxlink_utility PRIVATE
+                               $<TARGET_PROPERTY:${part},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(taxlink_utility PRIVATE
+                               $<TARGET_PROPERTY:${part},COMPILE_DEFINITIONS>)
+    target_compile_options(taxlink_utility PRIVATE $<TARGET_PROPERTY:${part},COMPILE_OPTIONS>)
+endforeach()
+set_target_properties(taxlink_utility PROPERTIES POSITION_INDEPENDENT_CODE ON
+                                                 CXX_VISIBILITY_PRESET hidden
+                                                 VISIBILITY_INLINES_HIDDEN ON
+                                                 ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+# What the kit says of the program it belongs to; its package refuses any other build.
+if(WIN32)
+    set(TAXLINK_KIT_SYSTEM Windows)
+    if(TAXLINK_WINDOWS_ARCHITECTURE STREQUAL "x86")
+        set(TAXLINK_KIT_DESCRIPTION "32-bit Windows (x86)")
+        set(TAXLINK_KIT_COMPILER i686-w64-mingw32-g++-posix)
+        set(TAXLINK_KIT_PACKAGE_SYSTEM win32)
+    else()
+        set(TAXLINK_KIT_DESCRIPTION "64-bit Windows (amd64)")
+        set(TAXLINK_KIT_COMPILER x86_64-w64-mingw32-g++-posix)
+        set(TAXLINK_KIT_PACKAGE_SYSTEM win64)
+    endif()
+else()
+    set(TAXLINK_KIT_SYSTEM ${CMAKE_SYSTEM_NAME})
+    math(EXPR bits "${CMAKE_SIZEOF_VOID_P} * 8")
+    set(TAXLINK_KIT_DESCRIPTION "${bits}-bit ${CMAKE_SYSTEM_NAME} (${CMAKE_SYSTEM_PROCESSOR})")
+    set(TAXLINK_KIT_COMPILER g++)
+    set(TAXLINK_KIT_PACKAGE_SYSTEM ${CMAKE_SYSTEM_NAME})
+endif()
+set(TAXLINK_KIT_POINTER_SIZE ${CMAKE_SIZEOF_VOID_P})
+
+# The program's own log4cxx: its headers, its character type and the library an engine links.
+get_target_property(log4cxx_includes log4cxx INTERFACE_INCLUDE_DIRECTORIES)
+list(GET log4cxx_includes 0 log4cxx_include)
+file(STRINGS ${log4cxx_include}/log4cxx/log4cxx.h wide REGEX "define LOG4CXX_LOGCHAR_IS_WCHAR 1")
+if(wide)
+    set(TAXLINK_KIT_LOG4CXX_CHAR "wchar_t (LogString is std::wstring)")
+else()
+    set(TAXLINK_KIT_LOG4CXX_CHAR "char, UTF-8 (LogString is std::string)")
+endif()
+set(TAXLINK_KIT_LOG4CXX_VERSION ${log4cxx_VERSION})
+if(WIN32)
+    set(TAXLINK_KIT_LOG4CXX_LIBRARY liblog4cxx.dll.a)
+else()
+    set(TAXLINK_KIT_LOG4CXX_LIBRARY liblog4cxx.so)
+endif()
+
+# The link flags of an engine built without CMake (pkg-config's engine_ldflags): the same as
+# taxlink_add_engine's.
+# On Windows log4cxx is named by its path: the engine's -static makes -l take archives only.
+if(WIN32)
+    set(TAXLINK_KIT_PC_LIBS "-L\${libdir} -ltaxlink_utility \${libdir}/liblog4cxx.dll.a")
+    set(TAXLINK_KIT_ENGINE_LDFLAGS
+        "-shared -static -static-libgcc -static-libstdc++ \${prefix}/share/taxlink/engine.def")
+    if(TAXLINK_WINDOWS_ARCHITECTURE STREQUAL "x86")
+        string(APPEND TAXLINK_KIT_ENGINE_LDFLAGS " -Wl,--enable-stdcall-fixup -Wl,--kill-at")
+    endif()
+else()
+    set(TAXLINK_KIT_PC_LIBS "-L\${libdir} -ltaxlink_utility -llog4cxx")
+    set(TAXLINK_KIT_ENGINE_LDFLAGS
+        "-shared -fPIC -Wl,--no-undefined -Wl,--version-script=\${prefix}/share/taxlink/engine.map")
+endif()
+
+# The README's commands for this platform.
+if(WIN32)
+    set(TAXLINK_KIT_EXAMPLE_OUTPUT AppRunEngine.dll)
+    set(TAXLINK_KIT_PROGRAM TaxLink.exe)
+    set(TAXLINK_KIT_EXAMPLE_CONFIGURE
+        "-DCMAKE_SYSTEM_NAME=Windows -DCMAKE_CXX_COMPILER=${TAXLINK_KIT_COMPILER}")
+else()
+    set(TAXLINK_KIT_EXAMPLE_OUTPUT libAppRunEngine.so)
+    set(TAXLINK_KIT_PROGRAM TaxLink)
+    set(TAXLINK_KIT_EXAMPLE_CONFIGURE "")
+endif()
+
+# The Debian package's name, as scripts/make-deb.sh forms it from the product's.
+string(TOLOWER "${TAXLINK_PRODUCT}" TAXLINK_KIT_PACKAGE)
+string(REGEX REPLACE "[^a-z0-9+.-]" "-" TAXLINK_KIT_PACKAGE "${TAXLINK_KIT_PACKAGE}")
+
+set(kit_source ${PROJECT_SOURCE_DIR}/kit)
+set(kit_generated ${CMAKE_BINARY_DIR}/kit)
+set(kit_options COMPONENT TaxLinkKit EXCLUDE_FROM_ALL)
+configure_file(${kit_source}/TaxLinkConfig.cmake.in ${kit_generated}/TaxLinkConfig.cmake @ONLY)
+configure_file(${kit_source}/TaxLinkConfigVersion.cmake.in
+               ${kit_generated}/TaxLinkConfigVersion.cmake @ONLY)
+configure_file(${kit_source}/taxlink.pc.in ${kit_generated}/taxlink.pc @ONLY)
+configure_file(${kit_source}/README.md ${kit_generated}/README.md @ONLY)
+
+foreach(header IN LISTS TAXLINK_KIT_HEADERS)
+    cmake_path(GET header PARENT_PATH folder)
+    install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION include/${folder} ${kit_options})
+endforeach()
+install(DIRECTORY ${log4cxx_include}/log4cxx DESTINATION include ${kit_options})
+install(TARGETS taxlink_utility ARCHIVE DESTINATION lib ${kit_options})
+if(WIN32)
+    install(FILES $<TARGET_LINKER_FILE:log4cxx> DESTINATION lib ${kit_options})
+else()
+    # The library file with its soname link, and the link that -llog4cxx finds: without it in
+    # the kit, -L<kit>/lib -llog4cxx would quietly take the system's copy.
+    install(FILES $<TARGET_FILE:log4cxx> DESTINATION lib ${kit_options})
+    install(CODE "
+        set(lib \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib\")
+        file(CREATE_LINK $<TARGET_FILE_NAME:log4cxx> \"\${lib}/$<TARGET_SONAME_FILE_NAME:log4cxx>\" SYMBOLIC)
+        file(CREATE_LINK $<TARGET_SONAME_FILE_NAME:log4cxx> \"\${lib}/liblog4cxx.so\" SYMBOLIC)"
+            ${kit_options})
+endif()
+install(FILES ${kit_generated}/TaxLinkConfig.cmake ${kit_generated}/TaxLinkConfigVersion.cmake
+        DESTINATION lib/cmake/TaxLink ${kit_options})
+install(FILES ${kit_generated}/taxlink.pc DESTINATION lib/pkgconfig ${kit_options})
+if(WIN32)
+    install(FILES ${kit_source}/engine.def DESTINATION share/taxlink ${kit_options})
+else()
+    install(FILES ${kit_source}/engine.map DESTINATION share/taxlink ${kit_options})
+endif()
+install(DIRECTORY ${kit_source}/example DESTINATION share/taxlink ${kit_options})
+install(FILES ${kit_generated}/README.md DESTINATION . ${kit_options})
