@@ -20,8 +20,9 @@ FlushFunction& Flush() {
     _exit(status);
 }
 
-// exit(N) from anywhere: this runs before the libraries' static destructors, which were
-// registered as they were loaded, before the entry ran.
+// exit(N) from anywhere: this runs before the static destructors of the libraries loaded before
+// the entry ran (registered as they were loaded). An engine is loaded later, so an engine's own
+// static destructors run before this, as exit runs them in the reverse order of registration.
 void OnExit(int status, void*) {
     FlushAndEnd(status);
 }
