@@ -185,7 +185,7 @@ for entry in "${cases[@]}"; do
     memory=1048576
     [ "$options" != probe ] || memory=unlimited
     (cd "$work/$index" && ulimit -v $memory &&
-        env "${locale[@]}" TAXLINK_WINE=$wine timeout 60 "$checker" "${probing[@]}" "${folder_name:-$name}" \
+        env "${locale[@]}" "TAXLINK_WINE=$wine" timeout 60 "$checker" "${probing[@]}" "${folder_name:-$name}" \
             ${manifest:+"$manifest"}) >"$work/out" 2>&1 || code=$?
     if [ -z "$expected" ] || [[ $expected == ok:* ]]; then
         if [ $code -ne 0 ]; then
