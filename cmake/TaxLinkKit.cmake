@@ -38,27 +38,20 @@ set(TAXLINK_KIT_HEADERS
 set(TAXLINK_KIT_LIBRARY_PARTS taxlink_text taxlink_calendar taxlink_filesystem
                               taxlink_platform_filesystem)
 
-# The same sources compiled once more, position-independent and with hidden symbols, into one
-# archive: an engine links only what it calls, and none of it shows outside the engine. Static
-# rather than shared, so the engine carries what it uses and the program's folder needs no
-# further library to ship, version or keep in step.
+# One archive of the parts' own objects: an engine links only what it calls, and none of it
+# shows outside the engine. So the parts are compiled position-independent with hidden symbols,
+# for the program too, which links them statically into a position-independent executable
+# where that changes nothing, and each source is compiled once. Static rather than shared, so
+# the engine carries what it uses and the program's folder needs no further library to ship,
+# version or keep in step.
 add_library(taxlink_utility STATIC)
 foreach(part IN LISTS TAXLINK_KIT_LIBRARY_PARTS)
-    get_target_property(sources ${part} SOURCES)
-    get_target_property(folder ${part} SOURCE_DIR)
-    foreach(source IN LISTS sources)
-        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
-        target_sources(taxlink_utility PRIVATE ${source})
-    endforeach()
-    target_include_directories(taxlink_utility PRIVATE
-                               $<TARGET_PROPERTY:${part},INCLUDE_DIRECTORIES>)
-    target_compile_definitions(taxlink_utility PRIVATE
-                               $<TARGET_PROPERTY:${part},COMPILE_DEFINITIONS>)
-    target_compile_options(taxlink_utility PRIVATE $<TARGET_PROPERTY:${part},COMPILE_OPTIONS>)
+    set_target_properties(${part} PROPERTIES POSITION_INDEPENDENT_CODE ON
+                                             CXX_VISIBILITY_PRESET hidden
+                                             VISIBILITY_INLINES_HIDDEN ON)
+    target_sources(taxlink_utility PRIVATE $<TARGET_OBJECTS:${part}>)
 endforeach()
-set_target_properties(taxlink_utility PROPERTIES POSITION_INDEPENDENT_CODE ON
-                                                 CXX_VISIBILITY_PRESET hidden
-                                                 VISIBILITY_INLINES_HIDDEN ON
+set_target_properties(taxlink_utility PROPERTIES LINKER_LANGUAGE CXX
                                                  ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
 # What the kit says of the program it belongs to; its package refuses any other build.
