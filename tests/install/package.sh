@@ -12,6 +12,8 @@ build=$1 expected=$2 program=$3 version=$4
 shift 4
 here=$(cd "$(dirname "$0")" && pwd)
 scripts=$(cd "$here/../../scripts" && pwd)
+# shellcheck source=test-folders.sh
+. "$here/test-folders.sh"
 
 work=$(mktemp -d)
 runner=() installers=() restore=()
@@ -112,7 +114,6 @@ case $program in
     installed=$prefix/drive_c/${program_files#?:\\}
     installed=${installed//\\//}/TaxLink
     [ ! -e "$installed" ] || fail "$installed is there before the test installs anything"
-    windows_path() { printf 'Z:%s' "${1//\//\\}"; }
     msiexec() {
         local code=0
         "$@" >"$work/msiexec.log" 2>&1 || code=$?
@@ -125,16 +126,7 @@ case $program in
     diff -u "$work/wanted" "$work/found" || fail "the .msi installed other files than listed"
     # Installed per machine: the program creates the engine, which logs. The documents folder
     # is the test's own, set where the program asks for it, and put back afterwards.
-    documents=$work/Documents
-    mkdir -p "$documents"
-    shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
-    if "${runner[@]}" reg.exe export "$shell_folders" "$(windows_path "$work/folders.reg")" /y >/dev/null 2>&1; then
-        restore=("${runner[@]}" reg.exe import "$(windows_path "$work/folders.reg")")
-    else
-        restore=("${runner[@]}" reg.exe delete "$shell_folders" /v Personal /f)
-    fi
-    "${runner[@]}" reg.exe add "$shell_folders" /v Personal /t REG_EXPAND_SZ \
-        /d "$(windows_path "$documents")" /f >/dev/null || fail "the documents folder could not be set"
+    use_own_documents "$work" "${runner[@]}" || fail "the documents folder could not be set"
     logroot=$documents/Talvo/SystemLog
     mark="msi-$RANDOM$RANDOM" record=$work/record.txt
     code=0
