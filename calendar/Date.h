@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/CivilFromDays.h"
+#include "base/Clock.h"
 
 #include <array>
 #include <cstddef>
@@ -201,8 +202,11 @@ class IDate {
         adjusted = year != yy || month != mm || day != d;
     }
 
-    // Sets the current local date. When the clock cannot be read the date becomes empty with
-    // `adjusted` set.
+    // Sets the local date that `clock` shows now (the entry's native::Clock(), or a test's).
+    // When the clock cannot tell, the date becomes empty with `adjusted` set.
+    void SetToday(ClockApi& clock) noexcept;
+    // The same from the C runtime's clock, for code that is handed no clock: an engine built
+    // from the authors' kit (kit/example/EraEngine.cpp). The program's own code passes its clock.
     void SetToday() noexcept;
 
   private:

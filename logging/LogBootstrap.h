@@ -5,14 +5,15 @@
 // logs nowhere or as log4cxx manages. An allocation that fails is the exception: it raises
 // HResultError (E_OUTOFMEMORY) out of these functions, which neither they nor the launcher
 // catch, so the start ends there, before COM and the engine. The services are the entry's
-// (launcher/Unix/Main.cpp, launcher/Windows/WinMain.cpp).
+// (launcher/Unix/Main.cpp, launcher/Windows/WinMain.cpp), the clock that dates the day's file
+// included.
 #pragma once
 
+#include "base/Clock.h"
 #include "logging/LogConfigurator.h"
 #include "logging/LogProperties.h"
 #include "platform/FileSystem.h"
 #include "platform/LogPlatform.h"
-#include "platform/Text.h"
 #include "text/MbString.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ namespace taxlink {
 struct LoggingServices {
     LogPlatformApi& platform;
     FileSystemApi& fileSystem;
-    TextApi& text;
+    ClockApi& clock;
     LogConfigurator& configurator;
 };
 
