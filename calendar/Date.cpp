@@ -1,5 +1,6 @@
 #include "calendar/Date.h"
 
+#include "base/Clock.h"
 #include "calendar/LocalClock.h"
 
 #include <cstddef>

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "base/CivilFromDays.h"
-#include "base/Clock.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace taxlink {
+
+class ClockApi; // base/Clock.h
 
 inline constexpr std::int32_t kFirstYear = 1758;
 inline constexpr std::int32_t kLastYear = 9999;
