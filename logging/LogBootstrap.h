@@ -27,7 +27,8 @@ struct LoggingServices {
     LogConfigurator& configurator;
 };
 
-// Takes the module name from the running executable and configures for version 1.0.0.0.
+// Takes the module name from the running executable and configures for the product's version
+// (TAXLINK_VERSION, 1.0.0.0 by default; version/ProductVersion.h).
 void SetupProcessLogging(const LoggingServices& services);
 
 void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::int32_t version2,
