@@ -1,6 +1,5 @@
 #include "logging/LogBootstrap.h"
 
-#include "calendar/DateDigits.h"
 #include "filesystem/Folders.h"
 #include "logging/LogProperties.h"
 #include "platform/Native.h"
@@ -15,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <vector>
 

@@ -15,7 +15,6 @@
 #include <log4cxx/logmanager.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>

@@ -14,7 +14,6 @@
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
