@@ -18,7 +18,9 @@ inline constexpr std::uint32_t kLastMarchDay = 1073741823;
 
 // Days after 0000-03-01 (0 to kLastMarchDay) to a date, without loops or table look-ups
 // (Euclidean affine functions; each division by a constant becomes a multiplication). The
-// ranges in the comments are those of the intermediates over the whole input range.
+// ranges in the comments are those of the intermediates for every input the function takes,
+// 0 to kLastMarchDay: wider than its callers reach (the calendar's days end in 9999, the file
+// times' in 30828), so they bound what any caller can meet.
 constexpr Date FromMarchDays(std::uint32_t days) noexcept {
     const std::uint32_t n1 = 4u * days + 3u;              // [3, 2^32 - 1]
     const std::uint32_t century = n1 / 146097u;           // [0, 29398]

@@ -1,9 +1,11 @@
 // The one owner of an OS handle: closes it exactly once, when it goes out of scope or is reset,
 // and moves but never copies. Each platform names its kinds of handle by a traits class with
 // the handle's type, its "none" value, whether a value is one, and how it is closed
-// (platform/Unix/Owners.h, platform/Windows/Owners.h).
+// (platform/Unix/Owners.h, platform/Windows/Owners.h). The C runtime's streams, the same on
+// every platform, have theirs here (UniqueStream).
 #pragma once
 
+#include <cstdio>
 #include <utility>
 
 namespace taxlink {
@@ -48,5 +50,14 @@ template <class Traits> class UniqueResource {
   private:
     Handle handle_ = Traits::None();
 };
+
+// A stream of the C runtime (fopen, _wfopen); closing it writes out what it buffers.
+struct StreamTraits {
+    using Handle = std::FILE*;
+    static constexpr std::FILE* None() noexcept { return nullptr; }
+    static constexpr bool IsValid(std::FILE* stream) noexcept { return stream != nullptr; }
+    static bool Close(std::FILE* stream) noexcept { return std::fclose(stream) == 0; }
+};
+using UniqueStream = UniqueResource<StreamTraits>;
 
 } // namespace taxlink

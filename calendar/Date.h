@@ -11,6 +11,8 @@
 
 namespace taxlink {
 
+class ClockApi; // base/Clock.h
+
 inline constexpr std::int32_t kFirstYear = 1758;
 inline constexpr std::int32_t kLastYear = 9999;
 // Day number of 9999-12-31; 0 is 1758-01-01 and also the empty date.
@@ -201,8 +203,11 @@ class IDate {
         adjusted = year != yy || month != mm || day != d;
     }
 
-    // Sets the current local date. When the clock cannot be read the date becomes empty with
-    // `adjusted` set.
+    // Sets the local date that `clock` shows now (the entry's native::Clock(), or a test's).
+    // When the clock cannot tell, the date becomes empty with `adjusted` set.
+    void SetToday(ClockApi& clock) noexcept;
+    // The same from the C runtime's clock, for code that is handed no clock: an engine built
+    // from the authors' kit (kit/example/EraEngine.cpp). The program's own code passes its clock.
     void SetToday() noexcept;
 
   private:

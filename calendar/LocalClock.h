@@ -1,4 +1,6 @@
-// The local calendar date from the C runtime's clock: the calendar's only platform call.
+// The local calendar date from the C runtime's clock, for IDate::SetToday() without a clock (an
+// engine built from the authors' kit): the calendar's only platform call. The program's own code
+// hands its clock in (native::Clock()).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 # The layering, held by the build: every `#include "folder/..."` of the sources under ROOT must
-# name a folder that the including folder may use, and a platform's private headers
-# (platform/Unix/, platform/Windows/) are reached only from platform code. Run as a test:
+# name a folder that the including folder may use, a platform's private headers
+# (platform/Unix/, platform/Windows/) are reached only from platform code, and the platform's
+# own objects (platform/Native.h, NativeFileSystem.h, ProcessEnd.h) only from platform code and
+# tests: a library is handed them. Run as a test:
 #   cmake -DROOT=<source folder> -P CheckLayering.cmake
 # It lists every include that breaks the rule and fails when there is one.
 cmake_minimum_required(VERSION 3.25)
@@ -67,6 +69,9 @@ foreach(source IN LISTS sources)
             list(APPEND faults "${source}: ${folder} may not use ${used} (#include \"${header}\")")
         elseif(header MATCHES "^platform/(Unix|Windows)/" AND NOT platform_code)
             list(APPEND faults "${source}: ${header} is private to the platform layer")
+        elseif(header MATCHES "^platform/(Native|NativeFileSystem|ProcessEnd)\\.h$"
+               AND NOT platform_code AND NOT source MATCHES "^[^/]+/tests/")
+            list(APPEND faults "${source}: ${header} is the entries' own, a library is handed it")
         endif()
     endforeach()
 endforeach()

@@ -35,14 +35,8 @@ bool IsRootFolder(std::string_view folder, const FileSystemApi& fileSystem) {
            (fileSystem.Style() == PathStyle::Windows && folder.size() == 2 && folder[1] == ':');
 }
 
-void SetName(std::string_view name, FindRecord& record) {
-    const std::size_t length = std::min(name.size(), sizeof record.name - 1);
-    std::memcpy(record.name, name.data(), length);
-    record.name[length] = '\0';
-}
-
 void ListDotEntry(const char* name, FindRecord& record) {
-    SetName(name, record);
+    record.SetName(name);
     record.status = EntryStatus{};
     record.status.kind = EntryKind::Folder;
     record.statusKnown = false;

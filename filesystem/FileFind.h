@@ -31,7 +31,9 @@ using FindRecord = ListedEntry;
 std::uint32_t AttributesOf(const EntryStatus& status);
 
 // A file time converted as the C library's 64-bit time functions count: through local time and
-// its calendar fields; 0 when a step fails or the local year is before 1900.
+// its calendar fields; 0 when the conversion to local time or to its fields fails or the local
+// year is before 1900, -1 when the C library cannot count the local time (a failed _mktime64)
+// or counts it past 3000-12-31 23:59:59 UTC.
 TimeValue FileTimeToTimeValue(const FileTime& time, FileSystemApi& fileSystem);
 
 class IFileFind {

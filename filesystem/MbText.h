@@ -42,9 +42,4 @@ int CompareBounded(std::string_view a, std::string_view b, std::size_t count);
 // the text ends in.
 std::size_t CharCount(std::string_view text, const LeadByteTable& leadBytes);
 
-// Cuts a zero-terminated text at `position` by writing one zero byte there.
-inline void CutAt(char* text, std::size_t position) {
-    text[position] = '\0';
-}
-
 } // namespace taxlink

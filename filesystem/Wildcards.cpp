@@ -22,10 +22,6 @@ inline std::size_t WidthAt(std::string_view text, std::size_t position,
 
 } // namespace
 
-bool HasWildcards(std::string_view name) {
-    return name.find_first_of("*?") != name.npos;
-}
-
 bool MatchesWildcards(std::string_view pattern, std::string_view name,
                       const LeadByteTable& leadBytes) {
     std::size_t p = 0, n = 0;

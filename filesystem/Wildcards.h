@@ -1,6 +1,8 @@
 // The find functions' wildcards, for a platform whose system does not match them itself: the
-// pattern's last component is matched with '*' and '?' against the whole name, "*.*" matching
-// every name. Names are compared byte for byte, as the Linux file system tells them apart.
+// pattern's last component is matched with '*' and '?' against the whole name. "*.*" is matched
+// as written, so a name without a dot ("README") does not match it: the finder takes a pattern
+// of kEveryName for every name itself, as Windows does, before it asks the matcher. Names are
+// compared byte for byte, as the Linux file system tells them apart.
 // Windows' DOS wildcard rules are not followed: a dot in the pattern matches only a dot, so "*."
 // finds only the names that end in one (the dot entries among them), not the names without an
 // extension; "<", ">" and '"' are plain characters, and there are no short names to match.
@@ -13,8 +15,6 @@
 namespace taxlink {
 
 constexpr std::string_view kEveryName = "*.*";
-
-bool HasWildcards(std::string_view name);
 
 // A double-byte character (by the lead-byte table, or a UTF-8 sequence when the table is
 // UTF-8's) matches only as a whole, and '?' takes one character.

@@ -150,7 +150,7 @@ MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
                             LogPropertiesFile* composed) {
     services.platform.UseUserLocale();
     IDate today(0);
-    today.SetToday();
+    today.SetToday(services.clock);
     LogPropertiesFile file =
         ComposeLogProperties(moduleName, logRoot, version1, version2, version3, version4, today,
                              kSeparator, services.fileSystem.LeadBytes());

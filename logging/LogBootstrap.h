@@ -5,14 +5,15 @@
 // logs nowhere or as log4cxx manages. An allocation that fails is the exception: it raises
 // HResultError (E_OUTOFMEMORY) out of these functions, which neither they nor the launcher
 // catch, so the start ends there, before COM and the engine. The services are the entry's
-// (launcher/Unix/Main.cpp, launcher/Windows/WinMain.cpp).
+// (launcher/Unix/Main.cpp, launcher/Windows/WinMain.cpp), the clock that dates the day's file
+// included.
 #pragma once
 
+#include "base/Clock.h"
 #include "logging/LogConfigurator.h"
 #include "logging/LogProperties.h"
 #include "platform/FileSystem.h"
 #include "platform/LogPlatform.h"
-#include "platform/Text.h"
 #include "text/MbString.h"
 
 #include <cstdint>
@@ -22,11 +23,12 @@ namespace taxlink {
 struct LoggingServices {
     LogPlatformApi& platform;
     FileSystemApi& fileSystem;
-    TextApi& text;
+    ClockApi& clock;
     LogConfigurator& configurator;
 };
 
-// Takes the module name from the running executable and configures for version 1.0.0.0.
+// Takes the module name from the running executable and configures for the product's version
+// (TAXLINK_VERSION, 1.0.0.0 by default; version/ProductVersion.h).
 void SetupProcessLogging(const LoggingServices& services);
 
 void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::int32_t version2,

@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace taxlink {
@@ -107,6 +109,13 @@ struct ListedEntry {
     EntryStatus status;
     bool statusKnown;
     char name[kMaxPathBytes];
+
+    // Copies `text` into `name`, cut to what the field holds with its terminator.
+    void SetName(std::string_view text) noexcept {
+        const std::size_t length = text.size() < sizeof name ? text.size() : sizeof name - 1;
+        std::memcpy(name, text.data(), length);
+        name[length] = '\0';
+    }
 };
 
 class FolderListing {

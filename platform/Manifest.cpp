@@ -1,5 +1,7 @@
 #include "platform/Manifest.h"
 
+#include "base/UniqueResource.h"
+
 #include <climits>
 #include <expat.h>
 
@@ -127,20 +129,16 @@ void XMLCALL EndElement(void* data, const XML_Char*) {
     --state.depth;
 }
 
-class Parser {
-  public:
-    Parser() : parser_(XML_ParserCreateNS(nullptr, kSeparator)) {}
-    ~Parser() {
-        if (parser_)
-            XML_ParserFree(parser_);
+struct ParserTraits {
+    using Handle = XML_Parser;
+    static constexpr XML_Parser None() noexcept { return nullptr; }
+    static constexpr bool IsValid(XML_Parser parser) noexcept { return parser != nullptr; }
+    static bool Close(XML_Parser parser) noexcept {
+        XML_ParserFree(parser);
+        return true;
     }
-    Parser(const Parser&) = delete;
-    Parser& operator=(const Parser&) = delete;
-    XML_Parser Get() const { return parser_; }
-
-  private:
-    XML_Parser parser_;
 };
+using UniqueParser = UniqueResource<ParserTraits>;
 
 } // namespace
 
@@ -153,8 +151,8 @@ std::optional<std::vector<ManifestFile>> ReadManifestFiles(std::string_view mani
     };
     if (manifest.size() > static_cast<std::size_t>(INT_MAX))
         return refuse(0, 0, "too large");
-    const Parser parser;
-    if (!parser.Get())
+    const UniqueParser parser(XML_ParserCreateNS(nullptr, kSeparator));
+    if (!parser)
         return refuse(0, 0, "no XML parser");
     ReadState state;
     state.parser = parser.Get();

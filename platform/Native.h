@@ -5,6 +5,7 @@
 // manifest and Resources() holds no strings; on Windows both are the image's own.
 #pragma once
 
+#include "base/Clock.h"
 #include "platform/Com.h"
 #include "platform/FileSystem.h"
 #include "platform/LogPlatform.h"
@@ -23,6 +24,8 @@ NoticeApi& Notice();
 // FileSystem(): platform/NativeFileSystem.h.
 LogPlatformApi& LogPlatform();
 SharedLogFileApi& SharedLogFile();
+// The wall clock in the process's time zone.
+ClockApi& Clock();
 
 // What the logging bootstrap reaches the user's folders through. On Windows, when the ANSI code
 // page cannot carry the documents folder or the program's name exactly, their path text is

@@ -4,7 +4,9 @@
 // held that log4cxx's teardown then waits for forever. Here the process ends without any
 // library's teardown; what must reach the disk is flushed first, while the threads still run.
 // The cost: no library gets its process-detach call or runs its static destructors, so one that
-// saves anything only there loses it.
+// saves anything only there loses it. The one exception is an engine's own exit(N) on Linux:
+// exit runs the engine's static destructors first, as the engine was loaded after the end was
+// set up (Unix/ProcessEnd.cpp), and those of every library loaded before it not at all.
 #pragma once
 
 #include <cstdint>

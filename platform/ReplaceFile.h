@@ -19,8 +19,10 @@ class ReplaceSteps {
     // False when the target is not to be replaced: a file its user made read-only, which a
     // plain rewrite would fail to open and leave alone.
     virtual bool TargetMayBeReplaced() = 0;
-    // A value for the temporary name that another process cannot guess ahead; the creation's
-    // exclusivity is what keeps the replace safe, this only spares a second try.
+    // A value for the temporary name, so that it is unlikely to be taken already: the system's
+    // random source on Linux; on Windows the performance counter, the process id and the tick
+    // count, which another process could work out. Nothing rests on its being unguessable: the
+    // creation's exclusivity is what keeps the replace safe, this only spares a second try.
     virtual std::uint64_t RandomValue(int attempt) = 0;
     // Creates the temporary file, the target's name followed by `suffix`, beside it (so that the
     // move stays within one file system) and only if nothing is there yet, so that nothing

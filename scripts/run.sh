@@ -35,7 +35,19 @@ esac
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" >/dev/null
 
-bin="$PWD/build/$preset/bin"
+build="$PWD/build/$preset"
+bin="$build/bin"
+# The program's module name and the version text its log files carry, as this build made them
+# (a build of another TAXLINK_VERSION logs to another file).
+log_name_part() {
+    sed -n "s/^$1=//p" "$build/log-name.txt" | head -n 1
+}
+[ -f "$build/log-name.txt" ] || {
+    echo "run.sh: $build/log-name.txt is missing: the build did not say how its logs are named" >&2
+    exit 1
+}
+module=$(log_name_part module)
+version=$(log_name_part version)
 if [ "$preset" = linux ]; then
     dirs="${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs"
     documents=$(sed -n 's/^XDG_DOCUMENTS_DIR="\(.*\)"$/\1/p' "$dirs" 2>/dev/null | tail -n 1 || true)
@@ -52,29 +64,29 @@ else
     documents=$HOME
 fi
 root="$documents/Talvo/SystemLog"
-logs="$root/TaxLink"
+logs="$root/$module"
 
 # The size of each log file before the start, so that only what this start wrote is shown.
 declare -A before=()
-for file in "$logs"/TaxLink.1.0.0Log_*.txt; do
+for file in "$logs/$module${version}Log_"*.txt; do
     [ -e "$file" ] && before[$file]=$(stat -c %s "$file")
 done
 
 stamp=$(mktemp)
 set +e
 if [ "$preset" = linux ]; then
-    "$bin/TaxLink" "$@"
+    "$bin/$module" "$@"
     code=$?
     started=1
     # The codes of a program that could not be run (or its libraries not loaded), when the
     # program left no sign of its start either.
-    if { [ $code -eq 126 ] || [ $code -eq 127 ]; } && ! [ "$root/TaxLink.ini" -nt "$stamp" ]; then
+    if { [ $code -eq 126 ] || [ $code -eq 127 ]; } && ! [ "$root/$module.ini" -nt "$stamp" ]; then
         started=0
     fi
-    name=TaxLink
+    name=$module
 else
     errors=$(mktemp)
-    "$WINELOADER" "$bin/TaxLink.exe" "$@" </dev/null 2>"$errors"
+    "$WINELOADER" "$bin/$module.exe" "$@" </dev/null 2>"$errors"
     code=$?
     wineserver -k 2>/dev/null
     started=1
@@ -84,7 +96,7 @@ else
     fi
     cat "$errors" >&2
     rm -f "$errors"
-    name=TaxLink.exe
+    name=$module.exe
 fi
 set -e
 rm -f "$stamp"
@@ -106,10 +118,10 @@ show() {
 if [ -e "$root/TDefault.ini" ]; then
     echo "logging was configured from the override $root/TDefault.ini"
 else
-    echo "configuration: $root/TaxLink.ini"
+    echo "configuration: $root/$module.ini"
 fi
 wrote=0
-for file in "$logs"/TaxLink.1.0.0Log_*.txt; do
+for file in "$logs/$module${version}Log_"*.txt; do
     [ -e "$file" ] || continue
     size=$(stat -c %s "$file")
     old=${before[$file]:-0}

@@ -1,5 +1,6 @@
 #include "calendar/Date.h"
 
+#include "tests/support/FixedClock.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,42 @@ TEST(MonthOfSerial, StaysWithinTheTwelveMonths) {
     EXPECT_EQ(MonthOfSerial(YearStartSerial(2020), 2019), 12);
     EXPECT_EQ(MonthOfSerial(YearStartSerial(2020) + 400, 2019), 12);
 }
+
+struct ClockCase {
+    const char* name;
+    std::optional<LocalTime> now;
+    std::int32_t year, month, day;
+    bool adjusted;
+};
+
+class SetTodayFromAClock : public ::testing::TestWithParam<ClockCase> {};
+
+// Today is the date the clock handed in shows, up to its day's last millisecond; a clock that
+// cannot tell, or shows a moment the calendar cannot hold, gives the empty date.
+TEST_P(SetTodayFromAClock, TakesTheDateItShows) {
+    const ClockCase& c = GetParam();
+    testing::FixedClock clock(c.now);
+    IDate today(2019, 10, 1);
+    today.SetToday(clock);
+    EXPECT_EQ(clock.reads, 1);
+    EXPECT_EQ(today.year, c.year);
+    EXPECT_EQ(today.month, c.month);
+    EXPECT_EQ(today.day, c.day);
+    EXPECT_EQ(today.adjusted, c.adjusted);
+    EXPECT_EQ(today.serial == 0, c.year == kFirstYear);
+}
+
+const ClockCase kClockCases[] = {
+    {"LastMillisecondOfTheDay", LocalTime{2024, 1, 15, 23, 59, 59, 999}, 2024, 1, 15, false},
+    {"Midnight", LocalTime{2024, 1, 16, 0, 0, 0, 0}, 2024, 1, 16, false},
+    {"LeapDay", LocalTime{2024, 2, 29, 23, 59, 59, 999}, 2024, 2, 29, false},
+    {"LastDay", LocalTime{9999, 12, 31, 23, 59, 59, 999}, 9999, 12, 31, false},
+    {"BeyondTheCalendar", LocalTime{10000, 1, 1, 0, 0, 0, 0}, 1758, 1, 1, true},
+    {"NoTimeToBeHad", std::nullopt, 1758, 1, 1, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Clocks, SetTodayFromAClock, ::testing::ValuesIn(kClockCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);

@@ -1,6 +1,7 @@
 #include "engine/AppRunEngine.h"
 
 #include "base/HResult.h"
+#include "base/UniqueResource.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +27,8 @@ void WriteRecord(const std::string& record) {
     const char* path = std::getenv("APPRUN_ENGINE_RECORD");
     if (!path || !*path)
         return;
-    if (std::FILE* file = std::fopen(path, "wb")) {
-        std::fwrite(record.data(), 1, record.size(), file);
-        std::fclose(file);
-    }
+    if (const UniqueStream file(std::fopen(path, "wb")); file)
+        std::fwrite(record.data(), 1, record.size(), file.Get());
 }
 
 void EndProcessNow(std::int32_t code) {

@@ -1,4 +1,6 @@
 #include "engine/AppRunEngine.h"
+
+#include "base/UniqueResource.h"
 #include "engine/SampleComponent.h"
 
 #include <cstdio>
@@ -29,10 +31,8 @@ void WriteRecord(const std::string& record) {
     const wchar_t* path = _wgetenv(L"APPRUN_ENGINE_RECORD");
     if (!path || !*path)
         return;
-    if (std::FILE* file = _wfopen(path, L"wb")) {
-        std::fwrite(record.data(), 1, record.size(), file);
-        std::fclose(file);
-    }
+    if (const UniqueStream file(_wfopen(path, L"wb")); file)
+        std::fwrite(record.data(), 1, record.size(), file.Get());
 }
 
 void EndProcessNow(std::int32_t code) {

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     taxlink::Log4cxxConfigurator configurator(taxlink::native::SharedLogFile());
     const taxlink::LoggingServices logging{taxlink::native::LoggingPlatform(),
                                            taxlink::native::LoggingFileSystem(),
-                                           taxlink::native::Text(), configurator};
+                                           taxlink::native::Clock(), configurator};
     taxlink::SetupProcessLogging(logging); // before COM is touched
     // Threads that the engine leaves logging must not break the end of the process.
     taxlink::native::GuardProcessEnd(taxlink::FlushProcessLogging);

@@ -37,7 +37,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCode) {
     taxlink::Log4cxxConfigurator configurator(taxlink::native::SharedLogFile());
     const taxlink::LoggingServices logging{taxlink::native::LoggingPlatform(),
                                            taxlink::native::LoggingFileSystem(),
-                                           taxlink::native::Text(), configurator};
+                                           taxlink::native::Clock(), configurator};
     taxlink::SetupProcessLogging(logging); // before COM is touched
     // Threads that the engine leaves logging must not hang the end of the process.
     taxlink::native::GuardProcessEnd(taxlink::FlushProcessLogging);

@@ -5,6 +5,7 @@
 
 #include "filesystem/tests/FakeFileSystem.h"
 #include "platform/Native.h"
+#include "tests/support/FixedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,8 @@ TEST_P(DocumentsLookup, FormsTheLogRootFromWhateverItGave) {
     fs.specialFolders = c.specialFolders;
     RecordingLogPlatform platform;
     RecordingConfigurator configurator;
-    ConfigureLogging("Sample", 1, 0, 0, 0, {platform, fs, native::Text(), configurator});
+    testing::FixedClock clock(LocalTime{2024, 1, 15, 9, 30, 0, 0});
+    ConfigureLogging("Sample", 1, 0, 0, 0, {platform, fs, clock, configurator});
     if (c.documents.empty()) {
         EXPECT_EQ(configurator.withoutOutput, 1);
         EXPECT_TRUE(platform.written.empty());
@@ -176,7 +178,8 @@ TEST_P(RefusedWrites, StillHandTheSamePathToLog4cxxOnce) {
     RecordingLogPlatform platform;
     platform.replaceWorks = GetParam().replaceWorks;
     RecordingConfigurator configurator;
-    ConfigureLogging("Sample", 1, 0, 0, 0, {platform, *fs, native::Text(), configurator});
+    testing::FixedClock clock(LocalTime{2024, 1, 15, 9, 30, 0, 0});
+    ConfigureLogging("Sample", 1, 0, 0, 0, {platform, *fs, clock, configurator});
 
     const std::string ini = Path({kDocuments, "Talvo", "SystemLog", "Sample.ini"});
     ASSERT_EQ(platform.written.size(), 1u);
@@ -209,7 +212,8 @@ TEST_P(OverrideKinds, WinAndOnlyReadableOnesReachLog4cxx) {
     fs.entries[overridePath] = GetParam().attributes;
     RecordingLogPlatform platform;
     RecordingConfigurator configurator;
-    ConfigureLogging("Sample", 1, 0, 0, 0, {platform, fs, native::Text(), configurator});
+    testing::FixedClock clock(LocalTime{2024, 1, 15, 9, 30, 0, 0});
+    ConfigureLogging("Sample", 1, 0, 0, 0, {platform, fs, clock, configurator});
 
     EXPECT_TRUE(platform.written.empty());
     EXPECT_EQ(platform.localeSet, 0);

@@ -1,10 +1,11 @@
 #include "logging/LogBootstrap.h"
 
-#include "calendar/DateDigits.h"
 #include "filesystem/Folders.h"
 #include "logging/LogProperties.h"
 #include "platform/Native.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <vector>
 
@@ -119,29 +119,17 @@ class ModuleAt final : public LogPlatformApi {
 
 using testing::ReadFile;
 
+// The moment the bootstrap's clock shows, unless a test sets another, and its date text.
+constexpr LocalTime kNow{2024, 1, 15, 9, 30, 0, 0};
 std::string Today() {
-    IDate today(0);
-    today.SetToday();
-    MbString digits;
-    DateToDigits(today, 0x70, digits);
-    return digits.Str();
+    return "20240115";
 }
 
 class LogBootstrap : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        root_ = (fs::temp_directory_path() / ("taxlink-log-" + std::to_string(random()))).string();
-        fs::create_directories(root_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     std::string Under(std::string_view a, std::string_view b = {}, std::string_view c = {},
                       std::string_view d = {}) const {
-        std::string path = root_;
+        std::string path = root_.Path();
         for (std::string_view part : {a, b, c, d})
             if (!part.empty())
                 path.append(1, kSep).append(part);
@@ -151,12 +139,16 @@ class LogBootstrap : public ::testing::Test {
         return Under(documents, "Talvo", "SystemLog");
     }
     void Configure(const std::string& documents, const char* module = "Sample") {
+        ConfigureAt(clock, documents, module);
+    }
+    void ConfigureAt(ClockApi& at, const std::string& documents, const char* module = "Sample") {
         DocumentsAt fileSystem(documents);
-        const LoggingServices services{platform, fileSystem, native::Text(), configurator};
+        const LoggingServices services{platform, fileSystem, at, configurator};
         ConfigureLogging(module, 1, 0, 0, 0, services);
     }
 
-    std::string root_;
+    testing::TempFolder root_;
+    testing::FixedClock clock{kNow};
     ModuleAt platform{""};
     RecordingConfigurator configurator;
 };
@@ -169,17 +161,48 @@ TEST_F(LogBootstrap, WithoutOverrideWritesTheModulesFileAndConfiguresFromIt) {
     EXPECT_TRUE(fs::is_directory(LogRoot("Docs") + kSep + "Sample"));
     EXPECT_EQ(platform.localeSet, 1);
     const LogPropertiesFile expected = ComposeLogProperties(
-        "Sample", LogRoot("Docs").c_str(), 1, 0, 0, 0,
-        [] {
-            IDate d(0);
-            d.SetToday();
-            return d;
-        }(),
-        kSep, AnsiLeadBytes());
+        "Sample", LogRoot("Docs").c_str(), 1, 0, 0, 0, IDate(2024, 1, 15), kSep, AnsiLeadBytes());
     EXPECT_EQ(ReadFile(ini), expected.content.Str());
     // Nothing but the file and the folder: no temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(LogRoot("Docs")), fs::directory_iterator()), 2);
 }
+
+struct DayCase {
+    const char* name;
+    std::optional<LocalTime> now;
+    const char* logFile; // the name line 5 ends in
+};
+
+class DayOfTheFile : public LogBootstrap, public ::testing::WithParamInterface<DayCase> {};
+
+// The day's file is named after the date the clock shows when the file is written, to its last
+// millisecond; a clock that cannot tell gives the empty date text.
+TEST_P(DayOfTheFile, IsTheDateTheClockShows) {
+    testing::FixedClock at(GetParam().now);
+    ConfigureAt(at, Under("Docs"));
+    EXPECT_EQ(at.reads, 1);
+    const std::string content = ReadFile(LogRoot("Docs") + kSep + "Sample.ini");
+    const std::string line5 = std::string(GetParam().logFile) + "\r\n";
+    EXPECT_NE(content.find(kSep == '\\' ? std::string("\\\\") + line5 : "/" + line5),
+              std::string::npos)
+        << content;
+}
+
+const DayCase kDayCases[] = {
+    {"LastMillisecondOfTheDay", LocalTime{2024, 1, 15, 23, 59, 59, 999},
+     "Sample.1.0.0Log_20240115.txt"},
+    {"FirstMillisecondOfTheNext", LocalTime{2024, 1, 16, 0, 0, 0, 0},
+     "Sample.1.0.0Log_20240116.txt"},
+    {"LastMillisecondOfTheYear", LocalTime{2024, 12, 31, 23, 59, 59, 999},
+     "Sample.1.0.0Log_20241231.txt"},
+    {"LastMillisecondOfALeapDay", LocalTime{2024, 2, 29, 23, 59, 59, 999},
+     "Sample.1.0.0Log_20240229.txt"},
+    {"EarlyInTheYearAndMonth", LocalTime{2024, 1, 5, 0, 0, 0, 1}, "Sample.1.0.0Log_20240105.txt"},
+    {"NoTimeToBeHad", std::nullopt, "Sample.1.0.0Log_.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Clocks, DayOfTheFile, ::testing::ValuesIn(kDayCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LogBootstrap, AnExistingFileWithOtherContentIsReplacedWhole) {
     fs::create_directories(LogRoot("Docs"));
@@ -443,7 +466,7 @@ class ModuleName : public LogBootstrap, public ::testing::WithParamInterface<Mod
 TEST_P(ModuleName, IsTheExecutablesNameWithoutFolderAndExtension) {
     ModuleAt module(GetParam().path);
     DocumentsAt fileSystem(Under("Docs"));
-    SetupProcessLogging({module, fileSystem, native::Text(), configurator});
+    SetupProcessLogging({module, fileSystem, clock, configurator});
     if (GetParam().ini) {
         EXPECT_EQ(configurator.file, Widened(LogRoot("Docs") + kSep + GetParam().ini));
     } else { // nameless, hidden files would be all it could write

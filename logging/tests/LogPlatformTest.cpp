@@ -2,12 +2,12 @@
 #include "platform/LogPlatform.h"
 #include "platform/Native.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #ifdef _WIN32
@@ -31,19 +31,13 @@ std::size_t EntriesIn(const fs::path& folder) {
 
 class LogPlatformFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("taxlink-logfiles-" + std::to_string(random()));
-        fs::create_directories(folder_);
-        file_ = folder_ / "TaxLink.ini";
-    }
+    void SetUp() override { file_ = folder_ / "TaxLink.ini"; }
     void TearDown() override {
         std::error_code ignored;
         fs::permissions(file_, fs::perms::owner_all, ignored);
 #ifdef _WIN32
         SetFileAttributesA(file_.string().c_str(), FILE_ATTRIBUTE_NORMAL);
 #endif
-        fs::remove_all(folder_, ignored);
     }
     void MakeReadOnly() {
 #ifdef _WIN32
@@ -55,7 +49,8 @@ class LogPlatformFiles : public ::testing::Test {
     }
 
     LogPlatformApi& platform_ = native::LogPlatform();
-    fs::path folder_;
+    testing::TempFolder temp_;
+    fs::path folder_ = fs::path(temp_.Path());
     fs::path file_;
 };
 

@@ -5,6 +5,7 @@
 #include "logging/LogBootstrap.h"
 #include "platform/Native.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <thread>
 
 #include <sys/stat.h>
@@ -51,22 +51,14 @@ int InChild(const std::function<int()>& body) {
 
 class SharedLogFileOnDisk : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("taxlink-shared-" + std::to_string(random()));
-        fs::create_directories(folder_);
-        log_ = folder_ / "day.txt";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    void SetUp() override { log_ = folder_ / "day.txt"; }
 
     std::unique_ptr<SharedFile> Open(const fs::path& path) const {
         return native::SharedLogFile().Open(Wide(path));
     }
 
-    fs::path folder_;
+    testing::TempFolder temp_;
+    fs::path folder_ = fs::path(temp_.Path());
     fs::path log_;
 };
 

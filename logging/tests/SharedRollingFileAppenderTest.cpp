@@ -7,6 +7,7 @@
 #include "logging/LogProperties.h"
 #include "platform/Native.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <log4cxx/logmanager.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,18 +86,11 @@ class RecordingSharedFiles final : public SharedLogFileApi {
 
 class SharedAppenderCourse : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("taxlink-appender-" + std::to_string(random()));
-        fs::create_directories(folder_);
-        course_.path = folder_ / "Sample.1.0.0Log_20260101.txt";
-    }
+    void SetUp() override { course_.path = folder_ / "Sample.1.0.0Log_20260101.txt"; }
     void TearDown() override {
         // The appenders close their files and the fake's registration ends with the test.
         log4cxx::LogManager::resetConfiguration();
         UseSharedRollingFileAppender(native::SharedLogFile());
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     // Configures as a start does, then forgets what the activation asked.
@@ -116,7 +109,8 @@ class SharedAppenderCourse : public ::testing::Test {
         return std::exchange(course_.steps, {});
     }
 
-    fs::path folder_;
+    testing::TempFolder temp_;
+    fs::path folder_ = fs::path(temp_.Path());
     Course course_;
     RecordingSharedFiles files_{course_};
 };

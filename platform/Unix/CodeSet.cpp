@@ -1,5 +1,7 @@
 #include "platform/Unix/CodeSet.h"
 
+#include "platform/Unix/Owners.h"
+
 #include <algorithm>
 #include <cctype>
 #include <clocale>
@@ -21,12 +23,8 @@ std::string Normalized(std::string_view name) {
 }
 
 std::string CodeSetNameOfLocale(const std::string& localeName) {
-    // Ask the locale itself, when it is installed, without making it the process's locale.
-    if (locale_t locale = newlocale(LC_CTYPE_MASK, localeName.c_str(), locale_t{})) {
-        std::string name = nl_langinfo_l(CODESET, locale);
-        freelocale(locale);
+    if (std::string name = InstalledCodeSet(localeName); !name.empty())
         return name;
-    }
     // Otherwise the code set named in "language_TERRITORY.codeset@modifier".
     const std::size_t dot = localeName.find('.');
     if (dot != std::string::npos) {
@@ -37,6 +35,11 @@ std::string CodeSetNameOfLocale(const std::string& localeName) {
 }
 
 } // namespace
+
+std::string InstalledCodeSet(const std::string& localeName) {
+    const UniqueLocale locale(newlocale(LC_CTYPE_MASK, localeName.c_str(), locale_t{}));
+    return locale ? nl_langinfo_l(CODESET, locale.Get()) : std::string();
+}
 
 std::string EnvironmentLocaleName() {
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -60,11 +63,8 @@ CodeSet CodeSetFromName(std::string_view name) {
 
 CodeSet CodeSetOfLocale(const std::string& localeName) {
     CodeSet codeSet = CodeSetFromName(CodeSetNameOfLocale(localeName));
-    const iconv_t probe = iconv_open(codeSet.iconvName.c_str(), "UTF-16LE");
-    if (probe == reinterpret_cast<iconv_t>(-1))
-        return CodeSetFromName("ANSI_X3.4-1968");
-    iconv_close(probe);
-    return codeSet;
+    const UniqueIconv probe(iconv_open(codeSet.iconvName.c_str(), "UTF-16LE"));
+    return probe ? codeSet : CodeSetFromName("ANSI_X3.4-1968");
 }
 
 const CodeSet& AnsiCodeSet() {

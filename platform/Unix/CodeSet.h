@@ -21,6 +21,10 @@ struct CodeSet {
 // notice and any non-ASCII argument would come out as question marks.
 CodeSet CodeSetFromName(std::string_view name);
 
+// The code set (nl_langinfo's CODESET) of the locale `localeName` names, asked of the locale
+// itself without making it the process's; empty when no such locale is installed.
+std::string InstalledCodeSet(const std::string& localeName);
+
 // The code set of a locale name ("language_TERRITORY.codeset@modifier", "C", ...). A code set
 // that iconv does not know is what the C library falls back to for such a locale: the C
 // locale's, so that no conversion fails outright.

@@ -1,7 +1,7 @@
 #include "platform/Unix/DialogLocale.h"
 
-#include <langinfo.h>
-#include <locale.h>
+#include "platform/Unix/CodeSet.h"
+
 #include <string_view>
 
 namespace taxlink::posix {
@@ -9,16 +9,6 @@ namespace taxlink::posix {
 namespace {
 
 constexpr char kFallback[] = "C.UTF-8";
-
-// The code set of an installed locale; empty when it is not installed.
-std::string InstalledCodeSet(const std::string& name) {
-    locale_t locale = newlocale(LC_CTYPE_MASK, name.c_str(), locale_t{});
-    if (!locale)
-        return {};
-    std::string codeSet = nl_langinfo_l(CODESET, locale);
-    freelocale(locale);
-    return codeSet;
-}
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "platform/Unix/DirectoryListing.h"
 
-#include "platform/Unix/Owners.h"
-
+#include "platform/Unix/ErrnoError.h"
 #include "platform/Unix/FileTimes.h"
 #include "platform/Unix/FullPath.h"
+#include "platform/Unix/Owners.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,16 +26,6 @@ constexpr unsigned kStatMask =
 
 FileTime TimeOf(const statx_timestamp& time) {
     return FileTimeFromUnix(time.tv_sec, time.tv_nsec);
-}
-
-void SetName(std::string_view name, ListedEntry& entry) {
-    const std::size_t length = std::min(name.size(), sizeof entry.name - 1);
-    std::memcpy(entry.name, name.data(), length);
-    entry.name[length] = '\0';
-}
-
-std::error_code FromErrno(int error) {
-    return {error, std::generic_category()};
 }
 
 // A listing of one name, read when the listing is made.
@@ -70,9 +60,7 @@ class Directory final : public FolderListing {
             return false;
         // strnlen, not a length the compiler can bound by d_name's size: a bounded copy is
         // expanded inline, at several times the cost of the library's for names this short.
-        const std::size_t length = strnlen(found->d_name, sizeof entry.name - 1);
-        std::memcpy(entry.name, found->d_name, length);
-        entry.name[length] = '\0';
+        entry.SetName({found->d_name, strnlen(found->d_name, sizeof entry.name - 1)});
         entry.status = EntryStatus{};
         entry.status.kind = found->d_type == DT_DIR   ? EntryKind::Folder
                             : found->d_type == DT_REG ? EntryKind::File
@@ -116,20 +104,9 @@ std::unique_ptr<FolderListing> ListFolder(const char* pattern, std::error_code& 
         error = FromErrno(ENOENT);
         return nullptr;
     }
-    std::string current;
-    if (pattern[0] != '/') {
-        char buffer[PATH_MAX];
-        if (!getcwd(buffer, sizeof buffer)) {
-            error = FromErrno(errno);
-            return nullptr;
-        }
-        current = buffer;
-    }
     std::string resolved;
-    if (!LexicalFullPath(pattern, current, std::string::npos, resolved)) {
-        error = FromErrno(ENAMETOOLONG);
+    if ((error = AbsoluteFromCurrentFolder(pattern, resolved)))
         return nullptr;
-    }
     const std::size_t slash = resolved.rfind('/');
     const std::string folder = slash == 0 ? std::string("/") : resolved.substr(0, slash);
     const std::string_view name = std::string_view(resolved).substr(slash + 1);
@@ -144,7 +121,7 @@ std::unique_ptr<FolderListing> ListFolder(const char* pattern, std::error_code& 
             error = FromErrno(errno);
             return nullptr;
         }
-        SetName(name, entry);
+        entry.SetName(name);
         entry.statusKnown = true;
         std::unique_ptr<FolderListing> listing(new (std::nothrow) OneEntry(entry));
         if (!listing)

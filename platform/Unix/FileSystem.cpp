@@ -5,6 +5,7 @@
 #include "platform/SpecialFolder.h"
 #include "platform/Unix/DirectoryListing.h"
 #include "platform/Unix/DocumentsFolder.h"
+#include "platform/Unix/ErrnoError.h"
 #include "platform/Unix/FileTimes.h"
 #include "platform/Unix/FullPath.h"
 
@@ -26,10 +27,6 @@ namespace {
 
 constexpr std::int32_t kFolderNumberMask = 0xFF;
 constexpr std::int32_t kFolderFlagMask = 0xFF00;
-
-std::error_code FromErrno(int error) {
-    return {error, std::generic_category()};
-}
 
 // HOME, else the account database's home of the effective user, as the shells and desktop
 // programs take it when HOME is unset. A HOME that is set, even to nothing usable, stands.
@@ -101,13 +98,7 @@ class PosixFileSystem final : public FileSystemApi {
     }
 
     std::error_code AbsolutePath(const char* path, std::string& absolute) override {
-        char current[PATH_MAX];
-        const bool relative = path[0] != '/';
-        if (relative && !getcwd(current, sizeof current))
-            return FromErrno(errno);
-        if (!LexicalFullPath(path, relative ? current : "", std::string::npos, absolute))
-            return FromErrno(ENAMETOOLONG);
-        return {};
+        return AbsoluteFromCurrentFolder(path, absolute);
     }
 
     LocalTimeApi& LocalTime() override { return localTime_; }

@@ -1,6 +1,11 @@
 #include "platform/Unix/FullPath.h"
 
+#include "platform/Unix/ErrnoError.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
 #include <vector>
 
 namespace taxlink::posix {
@@ -37,6 +42,16 @@ bool LexicalFullPath(std::string_view path, std::string_view currentFolder, std:
     else if (!path.empty() && path.back() == '/')
         result.push_back('/');
     return result.size() + 1 <= room;
+}
+
+std::error_code AbsoluteFromCurrentFolder(const char* path, std::string& absolute) {
+    char current[PATH_MAX];
+    const bool relative = path[0] != '/';
+    if (relative && !getcwd(current, sizeof current))
+        return FromErrno(errno);
+    if (!LexicalFullPath(path, relative ? current : "", std::string::npos, absolute))
+        return FromErrno(ENAMETOOLONG);
+    return {};
 }
 
 } // namespace taxlink::posix

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace taxlink::posix {
 
@@ -13,5 +14,10 @@ namespace taxlink::posix {
 // result, with its terminator, would need more than `room` bytes.
 bool LexicalFullPath(std::string_view path, std::string_view currentFolder, std::size_t room,
                      std::string& result);
+
+// `path` made absolute against the process's current folder (read only for a relative path),
+// as LexicalFullPath forms it: getcwd's errno when the current folder cannot be read,
+// ENAMETOOLONG when the result cannot be formed.
+std::error_code AbsoluteFromCurrentFolder(const char* path, std::string& absolute);
 
 } // namespace taxlink::posix

@@ -89,14 +89,15 @@ bool ShowDesktopDialog(const char* text) {
 
     // Its own warnings would only stand beside the notice; the notice itself goes elsewhere
     // when the dialog fails.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+    SpawnFileActions actions;
+    if (!actions)
+        return false;
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+        posix_spawn_file_actions_addopen(actions.Get(), fd, "/dev/null",
                                          fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, kDialogProgram, &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned =
+        posix_spawn(&child, kDialogProgram, actions.Get(), nullptr, argv, envp.data());
     if (spawned != 0)
         return false;
     int status = 0;

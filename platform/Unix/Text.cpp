@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include "platform/Unix/CodeSet.h"
+#include "platform/Unix/Owners.h"
 #include "platform/Unix/TextConversion.h"
 
 #include <cerrno>
@@ -15,29 +16,12 @@ namespace taxlink::posix {
 
 namespace {
 
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (Valid())
-            iconv_close(handle_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t Get() const { return handle_; }
-
-  private:
-    iconv_t handle_;
-};
-
 // Converts all of `input`, replacing what cannot be converted by `replacement` (already in the
 // target encoding) and skipping one unit of input for it.
 bool ConvertAll(const char* to, const char* from, const char* input, std::size_t inputSize,
                 std::size_t inputUnit, const std::string& replacement, std::string& output) {
-    Converter converter(to, from);
-    if (!converter.Valid())
+    const UniqueIconv converter(iconv_open(to, from));
+    if (!converter)
         return false;
     output.clear();
     char buffer[1024];

@@ -1,4 +1,5 @@
-// Owners of the Windows layer's handles: kernel objects, directory searches and libraries.
+// Owners of the Windows layer's handles: kernel objects, directory searches, libraries,
+// activation contexts and memory the system allocated for its caller (LocalAlloc).
 #pragma once
 
 #include "base/UniqueResource.h"
@@ -37,5 +38,28 @@ struct LibraryTraits {
     static bool Close(HMODULE module) noexcept { return FreeLibrary(module) != 0; }
 };
 using UniqueLibrary = UniqueResource<LibraryTraits>;
+
+// An activation context made by CreateActCtx (its activation is undone apart, by its cookie).
+struct ActCtxTraits {
+    using Handle = HANDLE;
+    static HANDLE None() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(HANDLE context) noexcept {
+        return context != nullptr && context != INVALID_HANDLE_VALUE;
+    }
+    static bool Close(HANDLE context) noexcept {
+        ReleaseActCtx(context);
+        return true;
+    }
+};
+using UniqueActCtx = UniqueResource<ActCtxTraits>;
+
+// Memory a system function allocated for its caller (FormatMessage's buffer, for one).
+struct LocalMemoryTraits {
+    using Handle = HLOCAL;
+    static HLOCAL None() noexcept { return nullptr; }
+    static bool IsValid(HLOCAL memory) noexcept { return memory != nullptr; }
+    static bool Close(HLOCAL memory) noexcept { return LocalFree(memory) == nullptr; }
+};
+using UniqueLocalMemory = UniqueResource<LocalMemoryTraits>;
 
 } // namespace taxlink::windows

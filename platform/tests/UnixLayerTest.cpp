@@ -9,6 +9,7 @@
 #include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/Owners.h"
 #include "platform/Unix/TextConversion.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -231,26 +232,6 @@ TEST(ManifestActivation, WithoutAKnownProgramFolderNoClassIsRegistered) {
     }
 }
 
-// A folder of its own, removed with what is in it.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/taxlink-activation-XXXXXX";
-        path_ = mkdtemp(pattern) ? pattern : "";
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
 std::string EngineImage() {
     std::ifstream in(TAXLINK_TEST_MODULE_DIR "/libAppRunEngine.so", std::ios::binary);
     std::ostringstream bytes;
@@ -273,7 +254,7 @@ class LibraryImages : public ::testing::TestWithParam<ImageCase> {};
 // What sits at the library's path is looked at before the loader sees it: a cut or damaged
 // copy, a FIFO or a folder gives a failure of its own, never a crash or a hang.
 TEST_P(LibraryImages, AreCheckedBeforeTheyAreLoaded) {
-    const ScratchFolder folder;
+    const testing::TempFolder folder;
     GetParam().make(folder / "libCopy.so");
     const ManifestActivator activator(kTestManifest, folder.Path());
     void* object = reinterpret_cast<void*>(1);

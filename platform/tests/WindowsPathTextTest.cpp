@@ -1,11 +1,11 @@
 // Path text of the Windows layer: which names the ANSI code page carries exactly, and the
 // UTF-8 file system that reaches the others.
 #include "platform/Windows/PathText.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace taxlink::windows {
@@ -58,10 +58,8 @@ TEST(PathText, Utf8IsExactAndStaysWithinTheRoom) {
 
 // Folders that the code page cannot name are made and found under their real names.
 TEST(PathText, TheUtf8FileSystemReachesNamesOutsideTheCodePage) {
-    std::random_device random;
-    const fs::path root =
-        fs::temp_directory_path() / ("taxlink-path-text-" + std::to_string(random() % 1000000));
-    fs::create_directories(root);
+    const testing::TempFolder temp;
+    const fs::path root(temp.Path());
     const fs::path folder = root / L"docs-Jos\u00E9-\uD55C";
     char path[MAX_PATH * 3];
     ASSERT_TRUE(NarrowPath(folder.wstring(), CP_UTF8, path, sizeof path));
@@ -82,7 +80,6 @@ TEST(PathText, TheUtf8FileSystemReachesNamesOutsideTheCodePage) {
     std::string full;
     ASSERT_EQ(fileSystem.AbsolutePath(path, full), std::error_code());
     EXPECT_EQ(fs::path(WidePath(full.c_str(), CP_UTF8)), folder);
-    fs::remove_all(root);
 }
 
 } // namespace

@@ -40,9 +40,8 @@ std::string Meaning(DWORD code) {
     if (length == 0)
         length =
             FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const taxlink::windows::UniqueLocalMemory buffer(text);
     std::wstring message(text ? text : L"", length);
-    if (text)
-        LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
                                 message.back() == L' ' || message.back() == L'.'))
         message.pop_back();
@@ -81,24 +80,23 @@ class ActivationContext {
         context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
         context.lpSource = program;
         context.lpResourceName = MAKEINTRESOURCEW(1);
-        handle_ = CreateActCtxW(&context);
-        if (handle_ == INVALID_HANDLE_VALUE)
+        handle_.Reset(CreateActCtxW(&context));
+        if (!handle_)
             error_ = GetLastError();
-        else if (!ActivateActCtx(handle_, &cookie_))
+        else if (!ActivateActCtx(handle_.Get(), &cookie_))
             error_ = GetLastError();
     }
+    // Deactivated here; the context itself is released after, by its owner.
     ~ActivationContext() {
         if (cookie_)
             DeactivateActCtx(0, cookie_);
-        if (handle_ != INVALID_HANDLE_VALUE)
-            ReleaseActCtx(handle_);
     }
     ActivationContext(const ActivationContext&) = delete;
     ActivationContext& operator=(const ActivationContext&) = delete;
     DWORD Error() const { return error_; }
 
   private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    taxlink::windows::UniqueActCtx handle_;
     ULONG_PTR cookie_ = 0;
     DWORD error_ = 0;
 };

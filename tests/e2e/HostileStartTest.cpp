@@ -3,6 +3,7 @@
 // Whatever it meets, the program finishes, the engine runs and its exit code stands.
 #include "ChildProcess.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <random>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -23,15 +23,10 @@ namespace fs = std::filesystem;
 
 class HostileStart : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("taxlink-hostile-" + std::to_string(random()));
-        fs::create_directories(LogRoot());
-    }
+    void SetUp() override { fs::create_directories(LogRoot()); }
     void TearDown() override {
         std::error_code ignored;
         fs::permissions(OverridePath(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder_, ignored);
     }
 
     fs::path LogRoot() const { return folder_ / "Documents" / "Talvo" / "SystemLog"; }
@@ -61,7 +56,8 @@ class HostileStart : public ::testing::Test {
         return {};
     }
 
-    fs::path folder_;
+    testing::TempFolder temp_;
+    fs::path folder_ = fs::path(temp_.Path());
 };
 
 struct OverrideCase {

@@ -1,5 +1,6 @@
 // The built program with the sample engine: what reaches the engine, and how the program ends.
 #include "ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 
 #ifdef _WIN32
@@ -34,16 +34,7 @@ using Record = std::map<std::string, std::string>;
 
 class LauncherEndToEnd : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("taxlink-e2e-" + std::to_string(random()));
-        fs::create_directories(folder_);
-        recordPath_ = (folder_ / "record.txt").string();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    void SetUp() override { recordPath_ = (folder_ / "record.txt").string(); }
 
     std::string Program() const { return ThisProgramFolder() + kSeparator + kProgramName; }
 
@@ -82,7 +73,8 @@ class LauncherEndToEnd : public ::testing::Test {
         return record;
     }
 
-    fs::path folder_;
+    testing::TempFolder temp_;
+    fs::path folder_ = fs::path(temp_.Path());
     std::string recordPath_;
 };
 

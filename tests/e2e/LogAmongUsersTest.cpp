@@ -4,6 +4,7 @@
 // exit code stands; nobody else steers or reads what it writes.
 #include "ChildProcess.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -87,16 +88,10 @@ class LogAmongUsers : public ::testing::Test {
   protected:
     void SetUp() override {
         std::random_device random;
-        folder_ = fs::temp_directory_path() / ("taxlink-users-" + std::to_string(random()));
-        fs::create_directories(folder_);
         fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
         otherUid_ = 61000 + static_cast<uid_t>(random() % 3000);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     fs::path Documents() const { return folder_ / "Documents"; }
@@ -150,7 +145,8 @@ class LogAmongUsers : public ::testing::Test {
         return took;
     }
 
-    fs::path folder_;
+    testing::TempFolder temp_;
+    fs::path folder_ = fs::path(temp_.Path());
     uid_t otherUid_ = 0;
 };
 

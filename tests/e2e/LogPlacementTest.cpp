@@ -3,6 +3,7 @@
 // other process can hold a start back. The sample engine's INFO record is the witness.
 #include "ChildProcess.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,17 +102,7 @@ class SavedShellFolder {
 
 class LogPlacement : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        folder_ =
-            fs::temp_directory_path() / ("taxlink-place-" + std::to_string(random() % 1000000));
-        fs::create_directories(folder_);
-        UseDocuments(fs::u8path("Documents"));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    void SetUp() override { UseDocuments(fs::u8path("Documents")); }
 
     // The documents folder becomes `name` under the test's folder.
     void UseDocuments(const fs::path& name) {
@@ -186,7 +176,8 @@ class LogPlacement : public ::testing::Test {
                log.find(" " + mark + " showCode=10") != std::string::npos;
     }
 
-    fs::path folder_;
+    testing::TempFolder temp_;
+    fs::path folder_ = fs::path(temp_.Path());
     fs::path documents_;
 #ifdef _WIN32
     SavedShellFolder userSetting_{

@@ -2,6 +2,7 @@
 // the witness that log4cxx was configured for the whole process.
 #include "ChildProcess.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,6 @@ class LoggingEndToEnd : public ::testing::Test {
     void SetUp() override {
         std::random_device random;
         id_ = std::to_string(random() % 1000000);
-        folder_ = fs::temp_directory_path() / ("taxlink-log-e2e-" + id_);
-        fs::create_directories(folder_);
         documents_ = folder_ / "Documents";
 #ifdef _WIN32
         // The user's documents folder becomes the test's own for as long as it runs (these
@@ -74,8 +73,6 @@ class LoggingEndToEnd : public ::testing::Test {
                        static_cast<DWORD>(std::strlen(savedDocuments_) + 1));
         RegCloseKey(shellFolders_);
 #endif
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
 #ifdef _WIN32
@@ -197,7 +194,8 @@ class LoggingEndToEnd : public ::testing::Test {
 
   protected:
     std::string id_;
-    fs::path folder_;
+    testing::TempFolder temp_;
+    fs::path folder_ = fs::path(temp_.Path());
     fs::path documents_;
     const std::string module_ = "TaxLink";
 };

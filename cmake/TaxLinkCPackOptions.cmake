@@ -1,4 +1,0 @@
-# Read by cpack once per generator.
-if(CPACK_GENERATOR STREQUAL "DEB")
-    set(CPACK_PACKAGING_INSTALL_PREFIX /opt/taxlink)
-endif()
