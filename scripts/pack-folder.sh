@@ -76,17 +76,22 @@ has_symbols() {
         readelf -S -- "$file" 2>/dev/null | grep -E ' \.(debug_[a-z]+|symtab) ' >/dev/null
     fi
 }
-# Sets a PE image's checksum (the optional header's CheckSum, which objcopy leaves as it was):
-# the 16-bit one's-complement sum of the file with that field as 0, plus the file's length.
+# Sets a PE image's checksum: the 16-bit one's-complement sum of the file with that field as 0,
+# plus the file's length. The file is first padded with zeros to a multiple of 8 bytes (objcopy
+# may end it on an odd byte, which tools sum differently; a signature is aligned so anyway).
 pe_set_checksum() {
     perl -e '
         my $file = shift;
         open my $f, "+<:raw", $file or die "$file: $!\n";
         local $/; my $d = <$f>;
+        my $pad = (8 - length($d) % 8) % 8;
+        $d .= "\0" x $pad;
+        seek $f, 0, 2;
+        print $f "\0" x $pad;
         my $field = unpack("V", substr $d, 60, 4) + 24 + 64;
         substr($d, $field, 4) = "\0\0\0\0";
         my $sum = 0;
-        $sum += $_ for unpack "v*", $d . (length($d) % 2 ? "\0" : "");
+        $sum += $_ for unpack "v*", $d;
         $sum = ($sum & 0xffff) + ($sum >> 16) while $sum > 0xffff;
         seek $f, $field, 0;
         print $f pack "V", $sum + length $d;
@@ -255,8 +260,11 @@ while IFS= read -r -d '' file; do
     relative=${file#"$stage"/}
     mkdir -p -- "$symbols/$(dirname -- "$relative")"
     strip_keeping_symbols "$file" "$symbols/$relative.debug"
-    [ "$kind" = pe ] && pe_set_checksum "$file"
     kept=$((kept + 1))
+done < <(find "$stage" -type f -print0)
+# Every unsigned Windows image with its checksum right (a signed one is left as it was signed).
+while IFS= read -r -d '' file; do
+    if [ "$(image_kind "$file")" = pe ] && ! pe_signed "$file"; then pe_set_checksum "$file"; fi
 done < <(find "$stage" -type f -print0)
 if [ $signing = 1 ] && [ $windows = 1 ]; then
     while IFS= read -r -d '' file; do
