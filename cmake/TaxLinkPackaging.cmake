@@ -39,6 +39,8 @@ if(WIN32)
         COMMENT "Giving the shipped log4cxx its version resource"
         VERBATIM)
     add_custom_target(taxlink_shipped_log4cxx ALL DEPENDS ${shipped}/${log4cxx_file_name})
+    # Built with the program: an install of the program alone ships it.
+    add_dependencies(TaxLink taxlink_shipped_log4cxx)
     install(PROGRAMS ${shipped}/${log4cxx_file_name} DESTINATION .)
 else()
     install(TARGETS TaxLink RUNTIME_DEPENDENCY_SET taxlink_libraries RUNTIME DESTINATION .)

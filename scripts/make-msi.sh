@@ -182,5 +182,7 @@ set_text Directory INSTALLDIR 3 "$product"
 set_text LaunchCondition "NOT WIX_DOWNGRADE_DETECTED" 2 "A newer version of $product is already installed."
 # The summary (the file's properties): title, author, platform and language, a new package code.
 package_code=$(tr 'a-f' 'A-F' </proc/sys/kernel/random/uuid)
-msi_tool msibuild out.msi -s "$product $version" "$company" "$arch;$language" "{$package_code}"
+platform=Intel
+[ "$arch" = x64 ] && platform=x64
+msi_tool msibuild out.msi -s "$product $version" "$company" "$platform;$language" "{$package_code}"
 mv -f -- "$work/out.msi" "$msi"
