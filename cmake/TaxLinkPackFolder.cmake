@@ -4,8 +4,6 @@ set(folder ${CPACK_TEMPORARY_DIRECTORY})
 if(NOT EXISTS ${folder}/TaxLink AND NOT EXISTS ${folder}/TaxLink.exe)
     message(FATAL_ERROR "pack: no program in the staged folder ${folder}")
 endif()
-# CPack's own description of the package (build paths in it) is no package.
-file(REMOVE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.json)
 # What the build was configured with; the environment (a PIN above all) is passed on as it is.
 set(environment)
 foreach(name SIGN_CERT SIGN_KEY SIGN_PKCS11_MODULE TIMESTAMP_URL)

@@ -67,6 +67,8 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_GENERATOR External)
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TaxLinkPackFolder.cmake)
+# The generator's own description of the package, copied beside them, names no build folder.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/TaxLinkPackDone.cmake)
 # One install without components: the runtime folder alone (the kit's install component is
 # never part of it). The package script installs and packs the kit on its own.
 set(CPACK_MONOLITHIC_INSTALL ON)

@@ -71,7 +71,7 @@ has_symbols() {
         "$(pe_tool objdump)" -h -- "$file" 2>/dev/null | grep ' \.debug_' >/dev/null && return 0
         # The COFF header's symbol count.
         pe=$(od -An -tu4 -j60 -N4 -- "$file" | tr -d ' \n')
-        [ "$(od -An -tu4 -j$((pe + 12)) -N4 -- "$file" | tr -d ' \n')" != 0 ]
+        [ "$(od -An -tu4 -j$((pe + 16)) -N4 -- "$file" | tr -d ' \n')" != 0 ]
     else
         readelf -S -- "$file" 2>/dev/null | grep -E ' \.(debug_[a-z]+|symtab) ' >/dev/null
     fi
