@@ -6,7 +6,7 @@ if(NOT EXISTS ${folder}/TaxLink AND NOT EXISTS ${folder}/TaxLink.exe)
 endif()
 # What the build was configured with; the environment (a PIN above all) is passed on as it is.
 set(environment)
-foreach(name SIGN_CERT SIGN_KEY SIGN_PKCS11_MODULE TIMESTAMP_URL)
+foreach(name SIGN_CERT SIGN_KEY SIGN_PKCS11_MODULE TIMESTAMP_URL MSI_UPGRADE_CODE)
     if(CPACK_TAXLINK_${name})
         list(APPEND environment TAXLINK_${name}=${CPACK_TAXLINK_${name}})
     endif()

@@ -81,4 +81,15 @@ set(CPACK_TAXLINK_SIGN_CERT "${TAXLINK_SIGN_CERT}")
 set(CPACK_TAXLINK_SIGN_KEY "${TAXLINK_SIGN_KEY}")
 set(CPACK_TAXLINK_SIGN_PKCS11_MODULE "${TAXLINK_SIGN_PKCS11_MODULE}")
 set(CPACK_TAXLINK_TIMESTAMP_URL "${TAXLINK_TIMESTAMP_URL}")
+# The .msi's upgrade code: by default derived from the product, the company and the
+# architecture (scripts/make-msi.sh), so it is the product's own and the same on every build.
+set(TAXLINK_MSI_UPGRADE_CODE "" CACHE STRING
+    "Upgrade code of the .msi (a GUID); empty: derived from product, company and architecture")
+string(REPEAT "[0-9A-Fa-f]" 4 hex4)
+string(REPEAT "[0-9A-Fa-f]" 12 hex12)
+if(TAXLINK_MSI_UPGRADE_CODE AND NOT TAXLINK_MSI_UPGRADE_CODE MATCHES
+   "^{?${hex4}${hex4}-${hex4}-${hex4}-${hex4}-${hex12}}?$")
+    message(FATAL_ERROR "TAXLINK_MSI_UPGRADE_CODE must be a GUID (got '${TAXLINK_MSI_UPGRADE_CODE}')")
+endif()
+set(CPACK_TAXLINK_MSI_UPGRADE_CODE "${TAXLINK_MSI_UPGRADE_CODE}")
 include(CPack)
