@@ -68,7 +68,10 @@ case $codepage in 932) language=1041 ;; 936) language=2052 ;; 949) language=1042
 case $product in *[\\/:\*\?\"\<\>\|]* | . | ..) die "the product name '$product' cannot name the install folder" ;; esac
 # wixl drops text beyond ASCII from the tables, or crashes on it: it gets stand-ins, and the
 # tables get the names afterwards, in the database's code page.
-ascii() { LC_ALL=C; [[ $1 != *[![:print:]]* ]]; }
+ascii() {
+    local LC_ALL=C
+    [[ $1 != *[![:print:]]* ]]
+}
 wixl_product=$product wixl_company=$company
 ascii "$product" || wixl_product="this product"
 ascii "$company" || wixl_company="the company"
