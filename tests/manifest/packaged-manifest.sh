@@ -177,6 +177,10 @@ if [ "$arch" = linux ]; then
     same_files "$top.tar.gz" "$work/unpacked/$top"
     deb=$work/out/ledgerlink_${version}_amd64.deb
     dpkg-deb -x "$deb" "$work/unpacked/deb"
+    # The .deb keeps the licence texts as its documentation: with them back in the folder it
+    # holds what was checked.
+    [ -d "$work/unpacked/deb/usr/share/doc/ledgerlink/licenses" ] || fail "${deb##*/} has no licence texts"
+    mv "$work/unpacked/deb/usr/share/doc/ledgerlink/licenses" "$work/unpacked/deb/opt/ledgerlink/"
     same_files "${deb##*/}" "$work/unpacked/deb/opt/ledgerlink"
     [ "$(dpkg-deb -f "$deb" Version)" = $version ] || fail "${deb##*/} is not version $version"
     started "$work/unpacked/$top"
