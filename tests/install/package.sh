@@ -132,6 +132,21 @@ case $program in
     [ $images -ge 3 ] || fail "the ZIP holds only $images images"
     [ "$("$scripts/image-version.sh" "$work/unpacked/$top/liblog4cxx.dll" CompanyName)" = "The Apache Software Foundation" ] ||
         fail "liblog4cxx.dll does not name its makers"
+    # A plain Release build's images have a symbol table and no debug information: stripped too.
+    plain=$work/plain/TaxLink
+    cmake --install "$build" --prefix "$plain" >/dev/null
+    while IFS= read -r -d '' image; do
+        [ "$(od -An -tx1 -N2 -- "$image" | tr -d ' \n')" = 4d5a ] || continue
+        x86_64-w64-mingw32-objcopy --strip-debug -- "$image"
+    done < <(find "$plain" -type f -print0)
+    "$scripts/pack-folder.sh" --out "$work/plain-out" "$plain" >"$work/plain.log" 2>&1 ||
+        { cat "$work/plain.log" >&2; fail "packing the plain Release folder failed"; }
+    mkdir -p "$work/plain-unpacked"
+    unzip -q "$work/plain-out/$zip" -d "$work/plain-unpacked"
+    tar xzf "$work/plain-out/$top-symbols.tar.gz" -C "$work/plain-unpacked" ||
+        fail "no symbols archive beside the plain Release packages"
+    "$here/check-symbols.sh" "$work/plain-unpacked/$top" "$work/plain-unpacked/$top-symbols" 2 ||
+        fail "the plain Release images are not stripped with their symbols kept"
     [ $# -ge 2 ] || exit 0
 
     prefix=$1
