@@ -9,8 +9,9 @@
 # every build of one product keeps it, another product never has it, and the 32- and 64-bit
 # packages of one product install side by side. A package of the same first three version
 # numbers as the installed one replaces it in place (Windows Installer ignores the fourth).
-# Names that code page 1252 cannot hold are written in code page 932 (Japanese); names that
-# neither holds stop packing with the reason.
+# The names are written in the first Windows code page that holds them (1252, then 932 for
+# Japanese, then the other ANSI code pages); names that none holds stop packing with the reason.
+# wixl writes to a folder of its own, so nothing of it is left beside the .msi.
 set -euo pipefail
 folder=$1 msi=$2 product=$3 company=$4 version=$5 arch=$6 program_files=$7
 here=$(cd "$(dirname "$0")" && pwd)
