@@ -16,6 +16,11 @@ set(TAXLINK_SIGN_PKCS11_MODULE "$ENV{TAXLINK_SIGN_PKCS11_MODULE}" CACHE FILEPATH
     "PKCS#11 module of the token that holds the signing key")
 set(TAXLINK_TIMESTAMP_URL "$ENV{TAXLINK_TIMESTAMP_URL}" CACHE STRING
     "RFC 3161 time-stamping service for the signatures (http://...)")
+if(TAXLINK_SIGN_KEY MATCHES "[?;&]pin-(value|source)=")
+    # The cache is a file anyone who reads the build folder reads: the entry does not stay.
+    unset(TAXLINK_SIGN_KEY CACHE)
+    message(FATAL_ERROR "TAXLINK_SIGN_KEY holds the token's PIN: give it in TAXLINK_SIGN_PIN in the environment instead")
+endif()
 if(WIN32 AND TAXLINK_SIGN_CERT AND TAXLINK_SIGN_KEY)
     find_program(TAXLINK_OSSLSIGNCODE osslsigncode REQUIRED)
 endif()
