@@ -4,11 +4,13 @@ set(folder ${CPACK_TEMPORARY_DIRECTORY})
 if(NOT EXISTS ${folder}/TaxLink AND NOT EXISTS ${folder}/TaxLink.exe)
     message(FATAL_ERROR "pack: no program in the staged folder ${folder}")
 endif()
+# What the build was configured with; the environment (a PIN above all) is passed on as it is.
 set(environment)
-if(CPACK_TAXLINK_SIGN_CERT AND CPACK_TAXLINK_SIGN_KEY)
-    set(environment TAXLINK_SIGN_CERT=${CPACK_TAXLINK_SIGN_CERT}
-                    TAXLINK_SIGN_KEY=${CPACK_TAXLINK_SIGN_KEY})
-endif()
+foreach(name SIGN_CERT SIGN_KEY SIGN_PKCS11_MODULE TIMESTAMP_URL MSI_UPGRADE_CODE)
+    if(CPACK_TAXLINK_${name})
+        list(APPEND environment TAXLINK_${name}=${CPACK_TAXLINK_${name}})
+    endif()
+endforeach()
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${environment}
             ${CPACK_TAXLINK_PACK_FOLDER} --out ${CPACK_TOPLEVEL_DIRECTORY}/packed ${folder}

@@ -14,10 +14,34 @@ foreach(sample AppRunEngine SampleComponent)
     endif()
 endforeach()
 
+# The licence texts of what the program carries and is linked with, in every package.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/licenses DESTINATION .)
+
 if(WIN32)
     install(TARGETS TaxLink RUNTIME DESTINATION .)
     # The C and C++ runtimes are linked in statically; log4cxx is the one DLL the program needs.
-    install(IMPORTED_RUNTIME_ARTIFACTS log4cxx RUNTIME DESTINATION . LIBRARY DESTINATION .)
+    # Its build makes no version resource, so the copy that ships gets one (its own version and
+    # makers' names); the shared prefix it comes from stays as it was built.
+    get_target_property(log4cxx_dll log4cxx LOCATION)
+    get_filename_component(log4cxx_file_name ${log4cxx_dll} NAME)
+    string(REGEX MATCHALL "[0-9]+" log4cxx_rc_version "${log4cxx_VERSION}.0.0.0")
+    list(SUBLIST log4cxx_rc_version 0 4 log4cxx_rc_version)
+    list(JOIN log4cxx_rc_version "," log4cxx_rc_version)
+    set(shipped ${CMAKE_BINARY_DIR}/shipped)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/version/Log4cxxVersion.rc.in
+                   ${shipped}/Log4cxxVersion.rc @ONLY)
+    add_custom_command(
+        OUTPUT ${shipped}/${log4cxx_file_name}
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/add-version-resource.sh ${log4cxx_dll}
+                ${shipped}/Log4cxxVersion.rc ${shipped}/${log4cxx_file_name}
+        DEPENDS ${log4cxx_dll} ${shipped}/Log4cxxVersion.rc
+                ${PROJECT_SOURCE_DIR}/scripts/add-version-resource.sh
+        COMMENT "Giving the shipped log4cxx its version resource"
+        VERBATIM)
+    add_custom_target(taxlink_shipped_log4cxx ALL DEPENDS ${shipped}/${log4cxx_file_name})
+    # Built with the program: an install of the program alone ships it.
+    add_dependencies(TaxLink taxlink_shipped_log4cxx)
+    install(PROGRAMS ${shipped}/${log4cxx_file_name} DESTINATION .)
 else()
     install(TARGETS TaxLink RUNTIME_DEPENDENCY_SET taxlink_libraries RUNTIME DESTINATION .)
     # log4cxx and the APR libraries under it travel with the program; the rest is the base
@@ -43,6 +67,8 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_GENERATOR External)
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TaxLinkPackFolder.cmake)
+# The generator's own description of the package, copied beside them, names no build folder.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/TaxLinkPackDone.cmake)
 # One install without components: the runtime folder alone (the kit's install component is
 # never part of it). The package script installs and packs the kit on its own.
 set(CPACK_MONOLITHIC_INSTALL ON)
@@ -53,4 +79,17 @@ set(CPACK_TAXLINK_PACK_FOLDER ${PROJECT_SOURCE_DIR}/scripts/pack-folder.sh)
 set(CPACK_TAXLINK_BINARY_DIR ${CMAKE_BINARY_DIR})
 set(CPACK_TAXLINK_SIGN_CERT "${TAXLINK_SIGN_CERT}")
 set(CPACK_TAXLINK_SIGN_KEY "${TAXLINK_SIGN_KEY}")
+set(CPACK_TAXLINK_SIGN_PKCS11_MODULE "${TAXLINK_SIGN_PKCS11_MODULE}")
+set(CPACK_TAXLINK_TIMESTAMP_URL "${TAXLINK_TIMESTAMP_URL}")
+# The .msi's upgrade code: by default derived from the product, the company and the
+# architecture (scripts/make-msi.sh), so it is the product's own and the same on every build.
+set(TAXLINK_MSI_UPGRADE_CODE "" CACHE STRING
+    "Upgrade code of the .msi (a GUID); empty: derived from product, company and architecture")
+string(REPEAT "[0-9A-Fa-f]" 4 hex4)
+string(REPEAT "[0-9A-Fa-f]" 12 hex12)
+if(TAXLINK_MSI_UPGRADE_CODE AND NOT TAXLINK_MSI_UPGRADE_CODE MATCHES
+   "^{?${hex4}${hex4}-${hex4}-${hex4}-${hex4}-${hex12}}?$")
+    message(FATAL_ERROR "TAXLINK_MSI_UPGRADE_CODE must be a GUID (got '${TAXLINK_MSI_UPGRADE_CODE}')")
+endif()
+set(CPACK_TAXLINK_MSI_UPGRADE_CODE "${TAXLINK_MSI_UPGRADE_CODE}")
 include(CPack)

@@ -2,12 +2,25 @@
 # cache variables; the log file's name takes its version from ProductVersion.h, every image its
 # version resource (Windows) or version notes (Linux).
 #
-# Signing: with a certificate and its key (PEM files, never in the repository) the shipped
-# images are Authenticode-signed as they are built, and every image of a package and the .msi
-# as they are packed (stripped, then signed again). Unsigned is the default; the environment
-# variables of the same names serve as well.
-set(TAXLINK_SIGN_CERT "$ENV{TAXLINK_SIGN_CERT}" CACHE FILEPATH "Code-signing certificate (PEM)")
-set(TAXLINK_SIGN_KEY "$ENV{TAXLINK_SIGN_KEY}" CACHE FILEPATH "Key of the code-signing certificate (PEM)")
+# Signing: with a certificate and its key (never in the repository) the shipped images are
+# Authenticode-signed as they are built, and every image of a package and the .msi as they are
+# packed (stripped, then signed again). The key is a PEM file or a key in a token (a pkcs11:
+# URI, with the token's PKCS#11 module); its PIN is never cached: it comes from the environment
+# (TAXLINK_SIGN_PIN) when the build or cpack runs. With a time-stamping URL every signature
+# carries an RFC 3161 timestamp, so it stays valid once the certificate has expired. Unsigned
+# is the default; the environment variables of the same names serve as well.
+set(TAXLINK_SIGN_CERT "$ENV{TAXLINK_SIGN_CERT}" CACHE FILEPATH "Code-signing certificate chain (PEM)")
+set(TAXLINK_SIGN_KEY "$ENV{TAXLINK_SIGN_KEY}" CACHE STRING
+    "Key of the code-signing certificate: a PEM file, or a pkcs11: URI of a key in a token")
+set(TAXLINK_SIGN_PKCS11_MODULE "$ENV{TAXLINK_SIGN_PKCS11_MODULE}" CACHE FILEPATH
+    "PKCS#11 module of the token that holds the signing key")
+set(TAXLINK_TIMESTAMP_URL "$ENV{TAXLINK_TIMESTAMP_URL}" CACHE STRING
+    "RFC 3161 time-stamping service for the signatures (http://...)")
+if(TAXLINK_SIGN_KEY MATCHES "[?;&]pin-(value|source)=")
+    # The cache is a file anyone who reads the build folder reads: the entry does not stay.
+    unset(TAXLINK_SIGN_KEY CACHE)
+    message(FATAL_ERROR "TAXLINK_SIGN_KEY holds the token's PIN: give it in TAXLINK_SIGN_PIN in the environment instead")
+endif()
 if(WIN32 AND TAXLINK_SIGN_CERT AND TAXLINK_SIGN_KEY)
     find_program(TAXLINK_OSSLSIGNCODE osslsigncode REQUIRED)
 endif()
@@ -54,6 +67,8 @@ function(taxlink_product_image target description)
             add_custom_command(TARGET ${target} POST_BUILD
                 COMMAND ${CMAKE_COMMAND} -E env TAXLINK_SIGN_CERT=${TAXLINK_SIGN_CERT}
                         TAXLINK_SIGN_KEY=${TAXLINK_SIGN_KEY}
+                        TAXLINK_SIGN_PKCS11_MODULE=${TAXLINK_SIGN_PKCS11_MODULE}
+                        TAXLINK_TIMESTAMP_URL=${TAXLINK_TIMESTAMP_URL}
                         ${PROJECT_SOURCE_DIR}/scripts/pack-folder.sh --sign-image
                         $<TARGET_FILE:${target}>
                 VERBATIM)

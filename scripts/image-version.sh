@@ -3,10 +3,26 @@
 # version resource (windres), a Linux image's version notes (owner "TaxLink").
 #   image-version.sh IMAGE FIELD     FIELD: FileVersion ProductVersion CompanyName ProductName
 #                                           LegalCopyright
+# A Windows image also has FixedFileVersion (the numbers Windows Installer compares, dotted) and
+# Language (its version resource's first translation, a decimal language id). Prints nothing
+# when the image has no such field.
 set -euo pipefail
 image=$1 field=$2
 case $(od -An -tx1 -N2 -- "$image" | tr -d ' \n') in
 4d5a)
+    case $field in
+    FixedFileVersion)
+        x86_64-w64-mingw32-windres -i "$image" -O rc 2>/dev/null |
+            sed -n 's/^ *FILEVERSION *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\) *$/\1.\2.\3.\4/p' | head -n 1
+        exit 0
+        ;;
+    Language)
+        language=$(x86_64-w64-mingw32-windres -i "$image" -O rc 2>/dev/null |
+            sed -n 's/^ *VALUE "Translation", *\(0x[0-9a-fA-F]*\).*/\1/p' | head -n 1)
+        [ -z "$language" ] || echo $((language))
+        exit 0
+        ;;
+    esac
     # windres writes text outside ASCII as L"..." with escaped UTF-16 units.
     x86_64-w64-mingw32-windres -i "$image" -O rc 2>/dev/null |
         perl -CO -ne '

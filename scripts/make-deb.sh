@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the .deb of a checked, stripped TaxLink folder (pack-folder.sh calls it): the folder
-# under /opt/PACKAGE, its copyright and changelog under /usr/share/doc/PACKAGE, Depends from
+# under /opt/PACKAGE, its copyright, changelog and the licence texts of what it carries (the
+# folder's licenses/) under /usr/share/doc/PACKAGE, Depends from
 # the images' own symbol versions (dpkg-shlibdeps), zenity recommended for the start-failure
 # notice. /opt itself is the system's: the package holds only what is below it.
 #   make-deb.sh FOLDER OUT PRODUCT COMPANY VERSION       (prints the .deb's path)
@@ -37,9 +38,13 @@ if [ $kit = 1 ]; then
         ln -sfn -- "../../$program_package/${file##*/}" "$file"
     done < <(find "$root/opt/$install_dir/lib" -maxdepth 1 -type f -name '*.so*' -print0)
 fi
+doc=$root/usr/share/doc/$package
+# The licence texts of what the package carries are documentation: Debian keeps them there.
+if [ -d "$root/opt/$install_dir/licenses" ]; then
+    mv -- "$root/opt/$install_dir/licenses" "$doc/licenses"
+fi
 chmod -R u=rwX,go=rX "$root"
 
-doc=$root/usr/share/doc/$package
 cat >"$doc/copyright" <<TEXT
 $product
 
@@ -48,7 +53,8 @@ License: proprietary; all rights reserved.
 
 The package carries, unchanged, $(if [ $kit = 1 ]; then echo "the headers and library of log4cxx"; else echo "the libraries of log4cxx, APR and APR-util"; fi) from Debian's
 packages. They are licensed under the Apache License, Version 2.0: see
-/usr/share/common-licenses/Apache-2.0.
+/usr/share/common-licenses/Apache-2.0, and their licence and NOTICE texts in
+/usr/share/doc/$package/licenses.
 TEXT
 when=$(date -u -R ${SOURCE_DATE_EPOCH:+-d "@$SOURCE_DATE_EPOCH"})
 printf '%s (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Packs a TaxLink folder that a packager laid out, exactly as check-package.sh passes it.
 #   scripts/pack-folder.sh [--out DIR] [--manifest MANIFEST] [--version X.Y.Z.W] FOLDER
-# The folder is checked first and not packed when it is not ready. Its images are stripped, with
-# their debug information kept in a -symbols archive beside the packages, each image pointing
-# at its .debug file by a debug link. With TAXLINK_SIGN_CERT and TAXLINK_SIGN_KEY (PEM files) in
-# the environment every Windows image and the .msi are Authenticode-signed (an image signed
-# before is stripped and signed again); without them a signed image is left as it is. The
-# stripped folder is checked again, and packed:
+# The folder is checked first and not packed when it is not ready. Its images are stripped of
+# debug information and symbol tables, with what there was kept in a -symbols archive beside
+# the packages, each image pointing at its .debug file by a debug link; a Windows image's
+# checksum is set again. The licence texts of what the program carries (licenses/, beside this
+# script's checkout in resources/licenses) are added when the folder has none.
+# Signing: with TAXLINK_SIGN_CERT (the certificate chain, PEM) and TAXLINK_SIGN_KEY (a PEM
+# file, or a pkcs11: URI of a key in a token, with TAXLINK_SIGN_PKCS11_MODULE naming the
+# token's PKCS#11 module and the PIN in TAXLINK_SIGN_PIN) in the environment every Windows
+# image and the .msi are Authenticode-signed (an image signed before is stripped and signed
+# again), with an RFC 3161 timestamp from TAXLINK_TIMESTAMP_URL when it is set; without them a
+# signed image is left as it is. The stripped folder is checked again, and packed:
 #   Windows: PRODUCT-VERSION-win64.zip (or -win32) and PRODUCT-VERSION-win64.msi
 #   Linux:   PRODUCT-VERSION-Linux.tar.gz and product_VERSION_amd64.deb (under /opt/product)
 # The version, product and company are the program's own (its version resource or notes);
@@ -58,10 +63,39 @@ pe_signed() {
     if [ "$magic" = 0b02 ]; then offset=$((pe + 24 + 112 + 4 * 8)); else offset=$((pe + 24 + 96 + 4 * 8)); fi
     [ "$(od -An -tu4 -j$((offset + 4)) -N4 -- "$file" | tr -d ' \n')" != 0 ]
 }
-has_debug_info() {
-    local file=$1 objdump=objdump
-    [ "$(image_kind "$file")" = pe ] && objdump=$(pe_tool objdump)
-    "$objdump" -h -- "$file" 2>/dev/null | grep ' \.debug_' >/dev/null
+# True when the image carries debug information or a symbol table (a plain Release build has
+# only the latter): either is stripped.
+has_symbols() {
+    local file=$1 pe
+    if [ "$(image_kind "$file")" = pe ]; then
+        "$(pe_tool objdump)" -h -- "$file" 2>/dev/null | grep ' \.debug_' >/dev/null && return 0
+        # The COFF header's symbol count.
+        pe=$(od -An -tu4 -j60 -N4 -- "$file" | tr -d ' \n')
+        [ "$(od -An -tu4 -j$((pe + 16)) -N4 -- "$file" | tr -d ' \n')" != 0 ]
+    else
+        readelf -S -- "$file" 2>/dev/null | grep -E ' \.(debug_[a-z]+|symtab) ' >/dev/null
+    fi
+}
+# Sets a PE image's checksum: the 16-bit one's-complement sum of the file with that field as 0,
+# plus the file's length. The file is first padded with zeros to a multiple of 8 bytes (objcopy
+# may end it on an odd byte, which tools sum differently; a signature is aligned so anyway).
+pe_set_checksum() {
+    perl -e '
+        my $file = shift;
+        open my $f, "+<:raw", $file or die "$file: $!\n";
+        local $/; my $d = <$f>;
+        my $pad = (8 - length($d) % 8) % 8;
+        $d .= "\0" x $pad;
+        seek $f, 0, 2;
+        print $f "\0" x $pad;
+        my $field = unpack("V", substr $d, 60, 4) + 24 + 64;
+        substr($d, $field, 4) = "\0\0\0\0";
+        my $sum = 0;
+        $sum += $_ for unpack "v*", $d;
+        $sum = ($sum & 0xffff) + ($sum >> 16) while $sum > 0xffff;
+        seek $f, $field, 0;
+        print $f pack "V", $sum + length $d;
+        close $f or die "$file: $!\n";' "$1"
 }
 
 # Strips `file` and keeps its debug information in `debug` (the debug link names its base name,
@@ -79,15 +113,34 @@ strip_keeping_symbols() {
 
 signing=0
 if [ -n "${TAXLINK_SIGN_CERT:-}" ] || [ -n "${TAXLINK_SIGN_KEY:-}" ]; then
-    [ -f "${TAXLINK_SIGN_CERT:-}" ] && [ -f "${TAXLINK_SIGN_KEY:-}" ] ||
-        die "TAXLINK_SIGN_CERT and TAXLINK_SIGN_KEY must both name files"
+    [ -f "${TAXLINK_SIGN_CERT:-}" ] || die "TAXLINK_SIGN_CERT must name the certificate's PEM file"
+    case ${TAXLINK_SIGN_KEY:-} in
+    pkcs11:*)
+        [ -f "${TAXLINK_SIGN_PKCS11_MODULE:-}" ] ||
+            die "a key in a token (TAXLINK_SIGN_KEY=pkcs11:...) needs TAXLINK_SIGN_PKCS11_MODULE naming its PKCS#11 module"
+        ;;
+    *) [ -f "${TAXLINK_SIGN_KEY:-}" ] || die "TAXLINK_SIGN_KEY must name a PEM file or a key in a token (pkcs11:...)" ;;
+    esac
     signing=1
 fi
 sign() {
-    local file=$1 description=$2
-    osslsigncode sign -certs "$TAXLINK_SIGN_CERT" -key "$TAXLINK_SIGN_KEY" -h sha256 \
-        -n "$description" -in "$file" -out "$file.signed" >/dev/null ||
-        die "signing $file failed"
+    local file=$1 description=$2 key=()
+    case $TAXLINK_SIGN_KEY in
+    pkcs11:*)
+        key=(-pkcs11module "$TAXLINK_SIGN_PKCS11_MODULE" -key "$TAXLINK_SIGN_KEY")
+        [ -z "${TAXLINK_SIGN_PKCS11_ENGINE:-}" ] || key+=(-pkcs11engine "$TAXLINK_SIGN_PKCS11_ENGINE")
+        ;;
+    *) key=(-key "$TAXLINK_SIGN_KEY") ;;
+    esac
+    # The PIN (or the key file's pass phrase) is read from a pipe, never put on a command line.
+    [ -z "${TAXLINK_SIGN_PIN:-}" ] || key+=(-readpass /dev/stdin)
+    local timestamp=()
+    [ -z "${TAXLINK_TIMESTAMP_URL:-}" ] || timestamp=(-ts "$TAXLINK_TIMESTAMP_URL")
+    printf '%s' "${TAXLINK_SIGN_PIN:-}" |
+        osslsigncode sign -certs "$TAXLINK_SIGN_CERT" "${key[@]}" "${timestamp[@]}" -h sha256 \
+            -n "$description" -in "$file" -out "$file.signed" >"$file.signlog" 2>&1 ||
+        { cat "$file.signlog" >&2; rm -f -- "$file.signlog" "$file.signed"; die "signing $file failed"; }
+    rm -f -- "$file.signlog"
     mv -f -- "$file.signed" "$file"
 }
 
@@ -183,11 +236,17 @@ symbols=$work/symbols/$top-symbols
 # The folder as it ships: links stay links.
 mkdir -p "$work/stage" "$symbols"
 cp -a -- "$folder" "$stage"
+# The licences owed for what the program carries travel with every package.
+if [ ! -e "$stage/licenses" ]; then
+    [ -d "$here/../resources/licenses" ] || die "no licenses/ in $folder, and none in $here/../resources"
+    cp -R -- "$here/../resources/licenses" "$stage/licenses"
+    chmod -R u=rwX,go=rX "$stage/licenses"
+fi
 kept=0
 while IFS= read -r -d '' file; do
     kind=$(image_kind "$file")
     [ -n "$kind" ] || continue
-    has_debug_info "$file" || continue
+    has_symbols "$file" || continue
     if [ "$kind" = pe ] && pe_signed "$file"; then
         if [ $signing = 0 ]; then
             echo "pack-folder: ${file#"$stage"/} is signed, so it ships with its debug information" \
@@ -202,6 +261,10 @@ while IFS= read -r -d '' file; do
     mkdir -p -- "$symbols/$(dirname -- "$relative")"
     strip_keeping_symbols "$file" "$symbols/$relative.debug"
     kept=$((kept + 1))
+done < <(find "$stage" -type f -print0)
+# Every unsigned Windows image with its checksum right (a signed one is left as it was signed).
+while IFS= read -r -d '' file; do
+    if [ "$(image_kind "$file")" = pe ] && ! pe_signed "$file"; then pe_set_checksum "$file"; fi
 done < <(find "$stage" -type f -print0)
 if [ $signing = 1 ] && [ $windows = 1 ]; then
     while IFS= read -r -d '' file; do

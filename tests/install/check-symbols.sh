@@ -25,6 +25,10 @@ while IFS= read -r -d '' image; do
     ! "$objdump" -h -- "$image" | grep ' \.debug_' >/dev/null || fail "$relative ships with debug information"
     if [ "$(od -An -tx1 -N4 -- "$image" | tr -d ' \n')" = 7f454c46 ]; then
         ! readelf -S -- "$image" | grep ' \.symtab ' >/dev/null || fail "$relative ships with a symbol table"
+    else
+        # The COFF header's symbol count.
+        pe=$(od -An -tu4 -j60 -N4 -- "$image" | tr -d ' \n')
+        [ "$(od -An -tu4 -j$((pe + 16)) -N4 -- "$image" | tr -d ' \n')" = 0 ] || fail "$relative ships with a symbol table"
     fi
     debug=$symbols/$relative.debug
     [ -f "$debug" ] || continue
@@ -36,7 +40,9 @@ while IFS= read -r -d '' image; do
     [ "$("$objdump" -s -j .gnu_debuglink -- "$image" | tail -n +4)" = \
         "$("$objdump" -s -j .gnu_debuglink -- "$work/relinked" | tail -n +4)" ] ||
         fail "$relative's debug link does not match the CRC of $(basename "$debug")"
-    "$objdump" -h -- "$debug" | grep ' \.debug_info ' >/dev/null || fail "$(basename "$debug") holds no debug information"
+    # What the image had: debug information, or (a plain Release build) its symbol table.
+    "$objdump" -h -- "$debug" | grep ' \.debug_info ' >/dev/null || [ -n "$("$objdump" -t -- "$debug" 2>/dev/null | grep -v -e '^$' -e 'SYMBOL TABLE' -e 'file format' | head -n 1)" ] ||
+        fail "$(basename "$debug") holds neither debug information nor symbols"
     if [ "$objdump" = objdump ]; then
         id=$(readelf -n -- "$image" | sed -n 's/.*Build ID: //p')
         [ -n "$id" ] && [ "$id" = "$(readelf -n -- "$debug" 2>/dev/null | sed -n 's/.*Build ID: //p')" ] ||

@@ -4,9 +4,12 @@
 # EXPECTED lists the installed folder's paths; every package must hold exactly those, under its
 # top folder (the archives), under /opt/taxlink (the .deb) or in Program Files (the .msi). The
 # images are stripped, with symbols that belong to them beside the packages. Linux: the .deb is
-# lintian-clean and /opt stays the system's. Windows (WINEPREFIX and RUNNER given): the .msi
-# installs, the installed program runs, a newer version upgrades in place, and uninstalling
-# removes every file.
+# lintian-clean, also when packed from images that have only a symbol table (a plain Release
+# build), and /opt stays the system's; the licence texts are in /usr/share/doc. Windows: every
+# image has a version resource, and the .msi's File table its version and language; with
+# WINEPREFIX and RUNNER the .msi installs, the installed program runs, a newer version upgrades
+# in place, a repair puts back a lost file, and uninstalling removes every file and keeps the
+# user's logs. CPack leaves only packages beside them.
 set -euo pipefail
 build=$1 expected=$2 program=$3 version=$4
 shift 4
@@ -36,6 +39,9 @@ fail() {
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 LC_ALL=C sort "$expected" >"$work/wanted"
+# Beside the packages nothing names the machine that packed them (CPack's .json).
+leftover=$(find "$work/out" -maxdepth 1 -type f -name '*.json' -exec grep -lF -e "$(cd "$build" && pwd)" -e "$work" {} + || true)
+[ -z "$leftover" ] || fail "cpack left build paths beside the packages: $leftover"
 
 # The listed paths below `top`, files and links only, from a listing of one path a line; WANTED
 # lists them (default: the runtime folder's).
@@ -74,8 +80,13 @@ case $program in
     tar tzf "${kits[0]}" | compare "${kits[0]##*/}" "$kit_top" "$work/kit.wanted"
     kit_deb=taxlink-dev_${version}_amd64.deb
     [ -f "$work/out/$kit_deb" ] || fail "expected $kit_deb, found: $(ls "$work/out")"
+    grep -v '^licenses/' "$work/kit.wanted" >"$work/kit.wanted.opt"
     dpkg-deb --fsys-tarfile "$work/out/$kit_deb" | tar t | grep '^\./opt/' |
-        compare "$kit_deb" opt/taxlink-sdk "$work/kit.wanted"
+        compare "$kit_deb" opt/taxlink-sdk "$work/kit.wanted.opt"
+    grep '^licenses/' "$work/kit.wanted" >"$work/kit.wanted.doc"
+    [ -s "$work/kit.wanted.doc" ] || fail "the kit installs no licence texts"
+    dpkg-deb --fsys-tarfile "$work/out/$kit_deb" | tar t | grep '^\./usr/share/doc/taxlink-dev/licenses/' |
+        compare "$kit_deb" usr/share/doc/taxlink-dev "$work/kit.wanted.doc"
     [ "$(dpkg-deb -f "$work/out/$kit_deb" Depends)" = "taxlink (= $version)" ] ||
         fail "$kit_deb depends on '$(dpkg-deb -f "$work/out/$kit_deb" Depends)', not its program"
     lintian_clean "$work/out/$kit_deb"
@@ -102,6 +113,40 @@ case $program in
     symbols_belong "$top" 2
     msi=$top.msi
     [ -f "$work/out/$msi" ] || fail "no $msi beside the ZIP"
+    # Every image versioned, its checksum right, and the .msi's File table saying so (Windows
+    # Installer replaces versioned files by version); log4cxx's names its makers.
+    msiinfo export "$work/out/$msi" File | tr -d '\r' | tail -n +4 >"$work/file-table"
+    images=0
+    while IFS= read -r -d '' image; do
+        [ "$(od -An -tx1 -N2 -- "$image" | tr -d ' \n')" = 4d5a ] || continue
+        name=${image##*/}
+        file_version=$("$scripts/image-version.sh" "$image" FixedFileVersion)
+        language=$("$scripts/image-version.sh" "$image" Language)
+        [ -n "$file_version" ] && [ -n "$language" ] || fail "$name has no version resource"
+        awk -F'\t' -v n="$name" -v v="$file_version" -v l="$language" \
+            '$3 == n && $5 == v && $6 == l { found = 1 } END { exit !found }' "$work/file-table" ||
+            fail "$msi's File table has no version $file_version, language $language for $name: $(grep -F "$name" "$work/file-table")"
+        ! osslsigncode verify -in "$image" 2>&1 | grep -qi 'invalid PE checksum' || fail "$name has a wrong PE checksum"
+        images=$((images + 1))
+    done < <(find "$work/unpacked/$top" -type f -print0)
+    [ $images -ge 3 ] || fail "the ZIP holds only $images images"
+    [ "$("$scripts/image-version.sh" "$work/unpacked/$top/liblog4cxx.dll" CompanyName)" = "The Apache Software Foundation" ] ||
+        fail "liblog4cxx.dll does not name its makers"
+    # A plain Release build's images have a symbol table and no debug information: stripped too.
+    plain=$work/plain/TaxLink
+    cmake --install "$build" --prefix "$plain" >/dev/null
+    while IFS= read -r -d '' image; do
+        [ "$(od -An -tx1 -N2 -- "$image" | tr -d ' \n')" = 4d5a ] || continue
+        x86_64-w64-mingw32-objcopy --strip-debug -- "$image"
+    done < <(find "$plain" -type f -print0)
+    "$scripts/pack-folder.sh" --out "$work/plain-out" "$plain" >"$work/plain.log" 2>&1 ||
+        { cat "$work/plain.log" >&2; fail "packing the plain Release folder failed"; }
+    mkdir -p "$work/plain-unpacked"
+    unzip -q "$work/plain-out/$zip" -d "$work/plain-unpacked"
+    tar xzf "$work/plain-out/$top-symbols.tar.gz" -C "$work/plain-unpacked" ||
+        fail "no symbols archive beside the plain Release packages"
+    "$here/check-symbols.sh" "$work/plain-unpacked/$top" "$work/plain-unpacked/$top-symbols" 2 ||
+        fail "the plain Release images are not stripped with their symbols kept"
     [ $# -ge 2 ] || exit 0
 
     prefix=$1
@@ -153,16 +198,29 @@ case $program in
     tr -d '\r' <"$work/products" | grep 'DisplayVersion.*9\.8\.7' >/dev/null ||
         fail "the installed product is not the newer version"
 
+    # A repair puts back what was lost, without a dialog (wine's msiexec takes no /f: the same
+    # repair through its properties, as /fomus asks for it).
+    rm -f -- "$installed/ReadMe.txt"
+    msiexec "$@" msiexec /i "$(windows_path "$newer_msi")" REINSTALL=ALL REINSTALLMODE=omus /qn ||
+        fail "the repair failed"
+    [ -f "$installed/ReadMe.txt" ] || fail "the repair did not put back ReadMe.txt"
+
     msiexec "$@" msiexec /x "$(windows_path "$newer_msi")" /qn || fail "msiexec /x failed"
     [ ! -e "$installed" ] || fail "uninstalling left $(find "$installed" | head -n 5)"
-    echo "$msi: installed, ran, upgraded in place to 9.8.7, uninstalled without a trace"
+    grep -rs -- "$mark" "$logroot/TaxLink" >/dev/null || fail "uninstalling removed the user's logs"
+    echo "$msi: installed, ran, upgraded in place to 9.8.7, repaired, uninstalled without a trace but the user's logs"
     ;;
 *)
     top=TaxLink-$version-Linux tgz=TaxLink-$version-Linux.tar.gz deb=taxlink_${version}_amd64.deb
     [ -f "$work/out/$tgz" ] && [ -f "$work/out/$deb" ] ||
         fail "expected $tgz and $deb, found: $(ls "$work/out")"
     tar tzf "$work/out/$tgz" | compare "$tgz" "$top"
-    dpkg-deb --fsys-tarfile "$work/out/$deb" | tar t | grep '^\./opt/' | compare "$deb" opt/taxlink
+    # The licence texts are the .deb's documentation, beside its copyright.
+    grep -v '^licenses/' "$work/wanted" >"$work/wanted.opt"
+    dpkg-deb --fsys-tarfile "$work/out/$deb" | tar t | grep '^\./opt/' | compare "$deb" opt/taxlink "$work/wanted.opt"
+    grep '^licenses/' "$work/wanted" >"$work/wanted.doc"
+    dpkg-deb --fsys-tarfile "$work/out/$deb" | tar t | grep '^\./usr/share/doc/taxlink/licenses/' |
+        compare "$deb" usr/share/doc/taxlink "$work/wanted.doc"
     [ "$(dpkg-deb -f "$work/out/$deb" Version)" = "$version" ] || fail "$deb is not version $version"
     tar xzf "$work/out/$tgz" -C "$work/unpacked"
     symbols_belong "$top" 2
@@ -174,6 +232,26 @@ case $program in
     done
     [ "$(dpkg-deb -f "$work/out/$deb" Recommends)" = zenity ] || fail "$deb does not recommend zenity"
     lintian_clean "$work/out/$deb"
+
+    # A plain Release build's images have a symbol table and no debug information: they are
+    # stripped too, their symbols kept, and the .deb is as clean.
+    plain=$work/plain/TaxLink
+    mkdir -p "$work/plain"
+    cmake --install "$build" --prefix "$plain" >/dev/null
+    while IFS= read -r -d '' image; do
+        [ "$(od -An -tx1 -N4 -- "$image" | tr -d ' \n')" = 7f454c46 ] || continue
+        objcopy --strip-debug -- "$image"
+    done < <(find "$plain" -type f -print0)
+    readelf -S -- "$plain/$program" | grep -q ' \.symtab ' || fail "the plain folder's program has no symbol table"
+    "$scripts/pack-folder.sh" --out "$work/plain-out" "$plain" >"$work/plain.log" 2>&1 ||
+        { cat "$work/plain.log" >&2; fail "packing the plain Release folder failed"; }
+    mkdir -p "$work/plain-unpacked"
+    tar xzf "$work/plain-out/$tgz" -C "$work/plain-unpacked"
+    tar xzf "$work/plain-out/$top-symbols.tar.gz" -C "$work/plain-unpacked" ||
+        fail "no symbols archive beside the plain Release packages"
+    "$here/check-symbols.sh" "$work/plain-unpacked/$top" "$work/plain-unpacked/$top-symbols" 2 ||
+        fail "the plain Release images are not stripped with their symbols kept"
+    lintian_clean "$work/plain-out/$deb"
 
     # Installed and removed in a folder of its own: /opt is not the package's, so it stays, and
     # dpkg says nothing about it. preinst makes /opt, which on this machine is there already.

@@ -39,12 +39,25 @@ if [ "$arch" != linux ]; then
     fi
     signing=(-DTAXLINK_SIGN_CERT="$keys/cert.pem" -DTAXLINK_SIGN_KEY="$keys/key.pem")
 fi
-# Every file signed with the test's certificate, as osslsigncode verifies it.
+# Every file signed with the test's certificate, as osslsigncode verifies it; with "timestamped"
+# first, each signature also carries a timestamp of the test's time-stamping authority.
 signed() {
-    local file
+    local file tsa=()
+    if [ "$1" = timestamped ]; then
+        tsa=(-TSA-CAfile "$TSA_CERT")
+        shift
+    fi
     for file in "$@"; do
-        osslsigncode verify -CAfile "$keys/cert.pem" -in "$file" >"$work/verify.log" 2>&1 ||
+        osslsigncode verify -CAfile "$keys/cert.pem" "${tsa[@]}" -in "$file" >"$work/verify.log" 2>&1 ||
             { cat "$work/verify.log" >&2; fail "${file##*/} is not signed with the test's certificate"; }
+        grep -q 'Subject: /CN=TaxLink test signing' "$work/verify.log" ||
+            fail "osslsigncode names no signer of ${file##*/}: $(cat "$work/verify.log")"
+        ! grep -qi 'invalid PE checksum' "$work/verify.log" || fail "${file##*/} has a wrong PE checksum"
+        if ((${#tsa[@]})); then
+            grep -q 'Timestamp Server Signature verification: ok' "$work/verify.log" &&
+                grep -q 'Subject: /CN=TaxLink test time-stamping authority' "$work/verify.log" ||
+                fail "${file##*/} carries no timestamp of the test's authority: $(cat "$work/verify.log")"
+        fi
     done
 }
 cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAXLINK_BUILD_TESTS=OFF \
@@ -56,7 +69,9 @@ cmake --build "$build" -j4 --target TaxLink AppRunEngine SampleComponent >"$buil
     { tail -n 40 "$build.build.log" >&2; fail "building with the packager's manifest failed"; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../install/signing-fixture.sh
+. "$source/tests/install/signing-fixture.sh"
+trap 'stop_signing_fixture; rm -rf "$work"' EXIT
 folder=$work/TaxLink
 cmake --install "$build" --prefix "$folder" >/dev/null
 if [ "$arch" = linux ]; then
@@ -70,9 +85,14 @@ fi
 cp "$build/bin/$sample" "$folder/$engine"
 [ "$arch" = linux ] || signed "$folder/$program" "$folder/$engine" "$folder/$component"
 
-# The embedded manifest is the packager's: it names the further library and the dependency.
+# The embedded manifest is the packager's: it names the further library and the dependency,
+# and the program's identity carries the product's version.
 grep -aq 'Talvo.SharedComponents' "$folder/$program" || fail "the program embeds another manifest"
 grep -aq 'Ledger.dll' "$folder/$program" || fail "the program embeds another manifest"
+if [ "$arch" != linux ]; then
+    identity=$(grep -ao '<assemblyIdentity[^>]*name="Talvo.TaxLink"[^>]*>' "$folder/$program" | head -n 1)
+    [[ $identity == *" version=\"$version\""* ]] || fail "the manifest's identity is $identity, not version $version"
+fi
 # Every image says the product's names and version.
 for image in "$folder/$program" "$build/bin/$sample" "$folder/$component"; do
     for field in "ProductVersion=$version" "CompanyName=$company" "ProductName=$product" \
@@ -133,8 +153,13 @@ if [ "$arch" = linux ]; then
 fi
 
 # Packed from the checked folder: every package holds what was checked.
+# The build signed with the key file; the packages are signed as a product team signs, with
+# the key in a token and a timestamp from a time-stamping authority.
 sign_environment=()
-[ "$arch" = linux ] || sign_environment=(TAXLINK_SIGN_CERT="$keys/cert.pem" TAXLINK_SIGN_KEY="$keys/key.pem")
+if [ "$arch" != linux ]; then
+    start_signing_fixture "$work/signing" "$keys/cert.pem" "$keys/key.pem" || fail "no signing fixture"
+    sign_environment=("${SIGN_ENVIRONMENT[@]}")
+fi
 env "${sign_environment[@]}" "$source/scripts/pack-folder.sh" --out "$work/out" "$folder" >"$work/pack.log" 2>&1 ||
     { cat "$work/pack.log" >&2; fail "pack-folder.sh refused the checked folder"; }
 listing() { (cd "$1" && find . -mindepth 1 \( -type f -o -type l \) | sed 's#^\./##' | LC_ALL=C sort); }
@@ -152,6 +177,10 @@ if [ "$arch" = linux ]; then
     same_files "$top.tar.gz" "$work/unpacked/$top"
     deb=$work/out/ledgerlink_${version}_amd64.deb
     dpkg-deb -x "$deb" "$work/unpacked/deb"
+    # The .deb keeps the licence texts as its documentation: with them back in the folder it
+    # holds what was checked.
+    [ -d "$work/unpacked/deb/usr/share/doc/ledgerlink/licenses" ] || fail "${deb##*/} has no licence texts"
+    mv "$work/unpacked/deb/usr/share/doc/ledgerlink/licenses" "$work/unpacked/deb/opt/ledgerlink/"
     same_files "${deb##*/}" "$work/unpacked/deb/opt/ledgerlink"
     [ "$(dpkg-deb -f "$deb" Version)" = $version ] || fail "${deb##*/} is not version $version"
     started "$work/unpacked/$top"
@@ -168,7 +197,12 @@ else
     # Every image packed, and the installer, signed; the images stripped first.
     mapfile -d '' images < <(find "$work/unpacked/$top" -type f \( -iname '*.dll' -o -iname '*.exe' \) -print0)
     [ ${#images[@]} -ge 4 ] || fail "the ZIP holds only ${#images[@]} images"
-    signed "${images[@]}" "$work/out/$top.msi"
+    signed timestamped "${images[@]}" "$work/out/$top.msi"
+    # The names beyond ASCII are the .msi's, as the installed entry shows them.
+    for property in "Manufacturer=$company" "ProductName=$product"; do
+        msiinfo export "$work/out/$top.msi" Property | tr -d '\r' | grep -qxF "${property%%=*}"$'\t'"${property#*=}" ||
+            fail "$top.msi's ${property%%=*} is not '${property#*=}': $(msiinfo export "$work/out/$top.msi" Property | grep "${property%%=*}")"
+    done
     tar xzf "$work/out/$top-symbols.tar.gz" -C "$work/unpacked"
     "$source/tests/install/check-symbols.sh" "$work/unpacked/$top" "$work/unpacked/$top-symbols" 4 >/dev/null ||
         fail "the signed images are not stripped with their symbols kept"

@@ -1,0 +1,21 @@
+# Run by CPack once the packages are made, before it copies them beside each other: the External
+# generator's description of the package (a .json that CPack always copies too) keeps no paths
+# of the machine that packed it (the build folder, CMake's own description file).
+foreach(file IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT file MATCHES "\\.json$")
+        continue()
+    endif()
+    file(READ ${file} json)
+    string(JSON projects ERROR_VARIABLE error LENGTH "${json}" projects)
+    if(NOT error AND projects GREATER 0)
+        math(EXPR last "${projects} - 1")
+        foreach(index RANGE ${last})
+            string(JSON json REMOVE "${json}" projects ${index} directory)
+        endforeach()
+    endif()
+    string(JSON description ERROR_VARIABLE error GET "${json}" packageDescriptionFile)
+    if(NOT error)
+        string(JSON json REMOVE "${json}" packageDescriptionFile)
+    endif()
+    file(WRITE ${file} "${json}\n")
+endforeach()
