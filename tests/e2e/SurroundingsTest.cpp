@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -153,6 +154,100 @@ INSTANTIATE_TEST_SUITE_P(Cases, WithoutProc,
                          ::testing::Values(StartCase{"ByItsPath", false, false},
                                            StartCase{"Relative", true, false},
                                            StartCase{"ThroughALink", false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A socket that accepts connections (the kernel's backlog does) and never answers.
+class SilentServer {
+  public:
+    explicit SilentServer(const fs::path& path) : path_(path) {
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string text = path.string();
+        if (fd_ < 0 || text.size() >= sizeof address.sun_path)
+            return;
+        text.copy(address.sun_path, text.size());
+        listening_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     listen(fd_, 64) == 0;
+    }
+    ~SilentServer() {
+        if (fd_ >= 0)
+            close(fd_);
+        if (listening_)
+            unlink(path_.c_str());
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    bool Listening() const { return listening_; }
+
+  private:
+    fs::path path_;
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
+// Processes whose environment carries `mark`: what a start left behind.
+int ProcessesMarked(const std::string& mark) {
+    int count = 0;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (ReadFile(entry.path() / "environ").find(mark) != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+struct DisplayCase {
+    const char* name;
+    bool x;
+    bool wayland;
+};
+
+class SilentDisplay : public Surroundings, public ::testing::WithParamInterface<DisplayCase> {};
+
+// A display that accepts and never answers counts as none: the notice reaches stderr within a
+// few seconds, and no dialog program is left waiting on it.
+TEST_P(SilentDisplay, CountsAsNoDisplay) {
+    std::random_device random;
+    Environment environment;
+    std::optional<SilentServer> x;
+    std::optional<SilentServer> wayland;
+    if (GetParam().x) {
+        fs::create_directories("/tmp/.X11-unix");
+        int number = 700 + static_cast<int>(random() % 9000);
+        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+            ++number;
+        x.emplace("/tmp/.X11-unix/X" + std::to_string(number));
+        ASSERT_TRUE(x->Listening());
+        environment.emplace_back("DISPLAY", ":" + std::to_string(number));
+    }
+    if (GetParam().wayland) {
+        const fs::path runtime = folder_ / "run";
+        fs::create_directories(runtime);
+        wayland.emplace(runtime / "wayland-7");
+        ASSERT_TRUE(wayland->Listening());
+        environment.emplace_back("XDG_RUNTIME_DIR", runtime.string());
+        environment.emplace_back("WAYLAND_DISPLAY", "wayland-7");
+    }
+    const std::string mark = "TAXLINK_SILENT_DISPLAY_MARK=" + std::to_string(random());
+    environment.emplace_back(mark.substr(0, mark.find('=')), mark.substr(mark.find('=') + 1));
+    const Clock::time_point started = Clock::now();
+    const ChildResult result = RunProgram(ProgramWithoutEngine(), {"TaxLink"}, Base(environment));
+    const auto took = Clock::now() - started;
+    ASSERT_TRUE(result.finished) << "the start hung";
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_LT(took, std::chrono::seconds(8));
+    EXPECT_NE(result.errorOutput.find(kNoticeText), std::string::npos) << result.errorOutput;
+    EXPECT_EQ(ProcessesMarked(mark), 0) << "a dialog program was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentDisplay,
+                         ::testing::Values(DisplayCase{"X", true, false},
+                                           DisplayCase{"Wayland", false, true},
+                                           DisplayCase{"Both", true, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
