@@ -98,6 +98,9 @@ class ModuleAt final : public LogPlatformApi {
             entry.pop_back();
         return foreign.count(entry) == 0 && native::LogPlatform().BelongsToUser(path);
     }
+    bool HoldLogTree(const char* folder) override {
+        return BelongsToUser(folder) && native::LogPlatform().HoldLogTree(folder);
+    }
     bool FileHolds(const char* path, std::string_view content) override {
         return native::LogPlatform().FileHolds(path, content);
     }
@@ -125,6 +128,41 @@ std::string Today() {
     MbString digits;
     DateToDigits(today, 0x70, digits);
     return digits.Str();
+}
+
+// Whether log4cxx's name for a file is the file the configuration means: on Linux a folder
+// descriptor's name stands for the folder, on Windows the path decoded from the code page.
+void ExpectNamesFile(const std::u16string& name, const std::string& file) {
+#ifdef _WIN32
+    std::u16string expected(file.size() * 2, u'\0');
+    expected.resize(static_cast<std::size_t>(
+        native::Text().MultiByteToWide(file.c_str(), static_cast<int>(file.size()), expected.data(),
+                                       static_cast<int>(expected.size()))));
+    EXPECT_EQ(name, expected);
+#else
+    const std::string ascii(name.begin(), name.end());
+    ASSERT_TRUE(std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; }));
+    const fs::path given(ascii);
+    EXPECT_EQ(given.filename(), fs::path(file).filename());
+    EXPECT_TRUE(fs::equivalent(given.parent_path(), fs::path(file).parent_path())) << ascii;
+#endif
+}
+
+// The generated configuration as log4cxx gets it: the file itself where log4cxx reads it as
+// written and reaches the log by its path; on Linux, where log4cxx reaches the log through the
+// checked folder's descriptor, the same table naming the log so.
+void ExpectGenerated(const RecordingConfigurator& configurator, const std::string& ini,
+                     const std::string& logFile) {
+#ifdef _WIN32
+    (void)logFile;
+    EXPECT_EQ(configurator.file, Widened(ini));
+#else
+    (void)ini;
+    EXPECT_TRUE(configurator.file.empty());
+    ASSERT_EQ(configurator.properties.size(), 7u);
+    EXPECT_EQ(configurator.properties[4].key, "log4j.appender.tAppender.File");
+    ExpectNamesFile(configurator.properties[4].value, logFile);
+#endif
 }
 
 class LogBootstrap : public ::testing::Test {
@@ -165,7 +203,9 @@ TEST_F(LogBootstrap, WithoutOverrideWritesTheModulesFileAndConfiguresFromIt) {
     Configure(Under("Docs"));
     const std::string ini = LogRoot("Docs") + kSep + "Sample.ini";
     EXPECT_EQ(configurator.calls, 1);
-    EXPECT_EQ(configurator.file, Widened(ini));
+    ExpectGenerated(configurator, ini,
+                    LogRoot("Docs") + kSep + "Sample" + kSep + "Sample.1.0.0Log_" + Today() +
+                        ".txt");
     EXPECT_TRUE(fs::is_directory(LogRoot("Docs") + kSep + "Sample"));
     EXPECT_EQ(platform.localeSet, 1);
     const LogPropertiesFile expected = ComposeLogProperties(
@@ -209,7 +249,7 @@ TEST_P(OverrideFile, WinsAndNothingIsWritten) {
         std::ofstream(overridePath) << "anything at all";
     Configure(Under("Docs"));
     EXPECT_EQ(configurator.calls, 1);
-    EXPECT_EQ(configurator.file, Widened(overridePath));
+    ExpectNamesFile(configurator.file, overridePath);
     EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample.ini"));
     EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample"));
     EXPECT_EQ(platform.localeSet, 0);
@@ -281,24 +321,6 @@ TEST_F(LogBootstrap, AnEmptyModuleNameLogsNowhere) {
     EXPECT_FALSE(fs::exists(LogRoot("Docs")));
 }
 
-// Whether log4cxx's name for a file is the file the configuration means: on Linux a folder
-// descriptor's name stands for the folder, on Windows the path decoded from the code page.
-void ExpectNamesFile(const std::u16string& name, const std::string& file) {
-#ifdef _WIN32
-    std::u16string expected(file.size() * 2, u'\0');
-    expected.resize(static_cast<std::size_t>(
-        native::Text().MultiByteToWide(file.c_str(), static_cast<int>(file.size()), expected.data(),
-                                       static_cast<int>(expected.size()))));
-    EXPECT_EQ(name, expected);
-#else
-    const std::string ascii(name.begin(), name.end());
-    ASSERT_TRUE(std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; }));
-    const fs::path given(ascii);
-    EXPECT_EQ(given.filename(), fs::path(file).filename());
-    EXPECT_TRUE(fs::equivalent(given.parent_path(), fs::path(file).parent_path())) << ascii;
-#endif
-}
-
 // log4cxx would read a non-ASCII folder in a properties file as ISO-8859-1; it gets the same
 // configuration directly, with the file named so that it reaches that very file.
 TEST_F(LogBootstrap, ANonAsciiFolderIsHandedOverAsPropertiesNamingTheSameFile) {
@@ -355,7 +377,7 @@ TEST_P(Route, TheFileWhenLog4cxxReadsItAsWrittenElseTheProperties) {
     const std::string logFile =
         LogRoot(c.documents) + kSep + c.module + kSep + c.module + ".1.0.0Log_" + Today() + ".txt";
     if (c.fromFile) {
-        EXPECT_EQ(configurator.file, Widened(ini));
+        ExpectGenerated(configurator, ini, logFile);
     } else {
         ASSERT_EQ(configurator.properties.size(), 7u);
         ExpectNamesFile(configurator.properties[4].value, logFile);
@@ -445,7 +467,9 @@ TEST_P(ModuleName, IsTheExecutablesNameWithoutFolderAndExtension) {
     DocumentsAt fileSystem(Under("Docs"));
     SetupProcessLogging({module, fileSystem, native::Text(), configurator});
     if (GetParam().ini) {
-        EXPECT_EQ(configurator.file, Widened(LogRoot("Docs") + kSep + GetParam().ini));
+        ExpectGenerated(configurator, LogRoot("Docs") + kSep + GetParam().ini,
+                        LogRoot("Docs") + kSep + "Sample" + kSep + "Sample.1.0.0Log_" + Today() +
+                            ".txt");
     } else { // nameless, hidden files would be all it could write
         EXPECT_TRUE(configurator.withoutOutput);
         EXPECT_FALSE(fs::exists(LogRoot("Docs")));
