@@ -2,9 +2,11 @@
 
 #include "base/HResult.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <pthread.h>
 
 namespace taxlink::engine {
 
@@ -34,6 +36,10 @@ void WriteRecord(const std::string& record) {
 
 void EndProcessNow(std::int32_t code) {
     std::exit(code);
+}
+
+void EndThreadNow(std::int32_t code) {
+    pthread_exit(reinterpret_cast<void*>(static_cast<std::intptr_t>(code)));
 }
 
 } // namespace taxlink::engine
