@@ -536,8 +536,10 @@ TEST_P(SwappedByAnotherUser, NeverHandsThemTheConfiguration) {
     int obeyed = 0;
     int firstObeyed = 0;
     {
-        const Background swapper(AsOtherUser(
-            {ThisProgramFolder() + "/taxlink_swap_loop", swapped.string(), link.string()}));
+        // From the test's folder: the build's may sit where other users cannot enter.
+        const fs::path loop = folder_ / "taxlink_swap_loop";
+        fs::copy_file(ThisProgramFolder() + "/taxlink_swap_loop", loop);
+        const Background swapper(AsOtherUser({loop.string(), swapped.string(), link.string()}));
         for (int start = 1; start <= kStarts; ++start) {
             const ChildResult result = Start("--mark=race" + std::to_string(start));
             ASSERT_TRUE(result.finished);

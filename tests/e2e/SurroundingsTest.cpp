@@ -216,7 +216,9 @@ TEST_P(SilentDisplay, CountsAsNoDisplay) {
     std::optional<SilentServer> x;
     std::optional<SilentServer> wayland;
     if (GetParam().x) {
-        fs::create_directories("/tmp/.X11-unix");
+        // As the X servers keep it, should this test be the first to make it.
+        if (fs::create_directories("/tmp/.X11-unix"))
+            fs::permissions("/tmp/.X11-unix", fs::perms::all | fs::perms::sticky_bit);
         int number = 700 + static_cast<int>(random() % 9000);
         while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
             ++number;
