@@ -265,7 +265,17 @@ TEST_F(LogBootstrap, AnUnwritableLogRootStillConfiguresTheSamePath) {
     std::ofstream(Under("Docs", "Talvo")) << "a file where the folder should be";
     Configure(Under("Docs"));
     EXPECT_EQ(configurator.calls, 1);
+#ifdef _WIN32
     EXPECT_EQ(configurator.file, Widened(LogRoot("Docs") + kSep + "Sample.ini"));
+#else
+    // Through the documents folder's descriptor, since the folders below it cannot be there.
+    ASSERT_EQ(configurator.properties.size(), 7u);
+    const std::u16string& named = configurator.properties[4].value;
+    const std::string below = "/Talvo/SystemLog/Sample/Sample.1.0.0Log_" + Today() + ".txt";
+    EXPECT_EQ(named.substr(0, 14), u"/proc/self/fd/");
+    ASSERT_GT(named.size(), below.size());
+    EXPECT_EQ(named.substr(named.size() - below.size()), Widened(below));
+#endif
     EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample.ini"));
 }
 

@@ -145,8 +145,10 @@ class HeldTree {
         const std::size_t slash = rest.rfind('/');
         const std::string_view leaf =
             slash == std::string_view::npos ? rest : rest.substr(slash + 1);
-        const std::string_view folder =
+        std::string_view folder =
             slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
+        while (!folder.empty() && folder.front() == '/')
+            folder.remove_prefix(1);
         top.Reset(fd_ ? fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0) : -1);
         refused = !top;
         if (refused)
@@ -303,10 +305,22 @@ class PosixLogPlatform final : public LogPlatformApi {
             return Widened(DescriptorFolders() + std::to_string(fd) + "/") +
                    LocaleDecoded(located.leaf);
         }
-        // A folder that is missing lies in a folder of the user's, which no one else can write:
-        // its name is as safe as the descriptor's, and log4cxx fails on it as it should.
-        if (located.folder.reached == Reached::Absent)
-            return IsAscii(whole) ? Widened(whole) : LocaleDecoded(whole);
+        // A folder that is missing can only be made in a folder of the user's, which no one else
+        // can write: it is named through the tree's own folder (log4cxx then fails on it, as it
+        // should), never through the tree's path again.
+        if (located.folder.reached == Reached::Absent) {
+            UniqueFd top;
+            bool refused = false;
+            if (!tree_.Split(path, top, refused))
+                return {};
+            const int fd = AnchorFolder(std::move(top), tree_.Reopener({}));
+            if (fd < 0)
+                return {};
+            const std::string below =
+                located.below.empty() ? located.leaf : located.below + "/" + located.leaf;
+            return Widened(DescriptorFolders() + std::to_string(fd) + "/") +
+                   (IsAscii(below) ? Widened(below) : LocaleDecoded(below));
+        }
         if (located.folder.reached != Reached::Opened || located.leaf.empty())
             return {}; // not the user's after all: a name that opens nothing
         const int fd = AnchorFolder(std::move(located.folder.fd), tree_.Reopener(located.below));
