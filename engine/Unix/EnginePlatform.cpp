@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace taxlink::engine {
 
@@ -39,7 +40,10 @@ void EndProcessNow(std::int32_t code) {
 }
 
 void EndThreadNow(std::int32_t code) {
-    pthread_exit(reinterpret_cast<void*>(static_cast<std::intptr_t>(code)));
+    // The thread's own end, as ExitThread is: pthread_exit would unwind through the program's
+    // frames as an exception. With no other thread left the process ends with this code.
+    for (;;)
+        syscall(SYS_exit, code);
 }
 
 } // namespace taxlink::engine
