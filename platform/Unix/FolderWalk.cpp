@@ -38,8 +38,15 @@ WalkedFolder WalkUserFolders(int at, std::string_view relative, bool create) {
             return {};
         const int from = walked.fd.Get();
         UniqueFd next(openat(from, name.c_str(), kFolderFlags | O_NOFOLLOW));
-        if (!next && errno == ENOTDIR)
-            return {Reached::Absent, UniqueFd()}; // a file in the way: no folder of anyone's
+        if (!next && errno == ENOTDIR) {
+            // A file in the way is no folder of anyone's; a link (which O_NOFOLLOW with
+            // O_DIRECTORY reports so too) is refused.
+            struct stat inTheWay;
+            if (fstatat(from, name.c_str(), &inTheWay, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !S_ISLNK(inTheWay.st_mode))
+                return {Reached::Absent, UniqueFd()};
+            return {};
+        }
         if (!next && errno == ENOENT) {
             if (!create)
                 return {Reached::Absent, UniqueFd()};
