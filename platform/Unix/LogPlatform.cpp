@@ -1,7 +1,6 @@
 #include "platform/LogPlatform.h"
 #include "platform/Native.h"
 #include "platform/ReplaceFile.h"
-#include "platform/SpecialFolder.h"
 
 #include "platform/Unix/CodeSet.h"
 #include "platform/Unix/ExecutablePath.h"
@@ -183,7 +182,7 @@ struct InTree {
     std::string below;   // the leaf's folder below the tree's folder
 };
 
-InTree Locate(const HeldTree& tree, std::string_view path, bool create = false) {
+InTree Locate(const HeldTree& tree, std::string_view path) {
     InTree located;
     UniqueFd top;
     bool refused = false;
@@ -199,7 +198,7 @@ InTree Locate(const HeldTree& tree, std::string_view path, bool create = false) 
     } else if (split->leaf == "." || split->leaf == "..") {
         located.folder = {};
     } else {
-        located.folder = WalkUserFolders(top.Get(), split->folder, create);
+        located.folder = WalkUserFolders(top.Get(), split->folder, false);
     }
     return located;
 }
