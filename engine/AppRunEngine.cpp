@@ -61,6 +61,7 @@ MisbehaviourSwitches RequestedMisbehaviour(const std::string& commandLine) {
     switches.exitProcess = NumberOption(arguments, "--exit-process=");
     switches.exitRuntime = NumberOption(arguments, "--exit=");
     switches.exitOnThread = NumberOption(arguments, "--exit-process-on-thread=");
+    switches.exitThread = NumberOption(arguments, "--exit-thread=");
     return switches;
 }
 
@@ -173,6 +174,10 @@ class AppRun final : public CountedObject<AppRun, IAppRun, kIidIAppRun> {
         }
         if (misbehave.exitRuntime)
             std::exit(*misbehave.exitRuntime);
+        if (misbehave.exitThread) {
+            LogReturn(*misbehave.exitThread);
+            EndThreadNow(*misbehave.exitThread);
+        }
         if (misbehave.logThread)
             LogReturn(result);
         return result;

@@ -21,6 +21,9 @@ struct MisbehaviourSwitches {
     std::optional<std::int32_t> exitRuntime;  // --exit=N: the C runtime's exit(N)
     std::optional<std::int32_t> exitOnThread; // --exit-process-on-thread=N: the same as
                                               // --exit-process=N, from a thread of its own
+    std::optional<std::int32_t> exitThread;   // --exit-thread=N: the thread that called Run
+                                              // ends with N (ExitThread; the thread's own
+                                              // exit on Linux)
 };
 MisbehaviourSwitches RequestedMisbehaviour(const std::string& commandLine);
 
@@ -44,5 +47,9 @@ std::int32_t CreateSampleComponent();
 void WriteRecord(const std::string& record);
 // Ends the process at once the platform's own way (ExitProcess; exit on Linux).
 [[noreturn]] void EndProcessNow(std::int32_t code);
+
+// Ends the calling thread alone, the platform's own way (ExitThread; the exit system call on
+// Linux, which ends the process too when no other thread is left).
+[[noreturn]] void EndThreadNow(std::int32_t code);
 
 } // namespace taxlink::engine

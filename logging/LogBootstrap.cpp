@@ -105,7 +105,7 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
     // link at the log): it is neither read nor written, as version-control tools refuse a
     // repository that is not the user's own.
     LogPlatformApi& platform = services.platform;
-    if (!platform.BelongsToUser(documents) || !platform.BelongsToUser(talvo.CStr()) ||
+    if (!platform.HoldLogTree(documents) || !platform.BelongsToUser(talvo.CStr()) ||
         !platform.BelongsToUser(logRoot.CStr()) || !platform.BelongsToUser(overridePath.CStr())) {
         services.configurator.ConfigureWithoutOutput();
         return;
@@ -131,11 +131,15 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
             services.configurator.ConfigureWithoutOutput();
             return;
         }
-        if (FileReadsAsWritten(file.logFile.View()))
+        // The file as written names the log by its path; where log4cxx is to reach it by
+        // another name (through the checked folder's descriptor on Linux), it is handed over.
+        const std::u16string logName = platform.Log4cxxName(file.logFile.CStr());
+        const std::string_view logFile = file.logFile.View();
+        if (FileReadsAsWritten(logFile) &&
+            logName == std::u16string(logFile.begin(), logFile.end()))
             services.configurator.ConfigureFromFile(platform.Log4cxxName(path.CStr()));
         else // the same configuration, handed over so that log4cxx takes the file as named
-            services.configurator.ConfigureFromProperties(
-                AsLog4cxxProperties(file.table, platform.Log4cxxName(file.logFile.CStr())));
+            services.configurator.ConfigureFromProperties(AsLog4cxxProperties(file.table, logName));
         break;
     }
     }

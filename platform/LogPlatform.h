@@ -22,9 +22,15 @@ class LogPlatformApi {
     // cannot).
     virtual bool LocaleCarriesText() = 0;
     // Whether the entry at `path` is the effective user's own, or nothing is there (a link and
-    // what it leads to must both be): an entry another user owns may steer where this user's
-    // log goes and what configures it. Always true where the platform has no such owners.
+    // what it leads to must both be): an entry another user owns, or one that a group or others
+    // can write where the platform has modes, may steer where this user's log goes and what
+    // configures it. Always true where the platform has no such owners.
     virtual bool BelongsToUser(const char* path) = 0;
+    // Takes hold of `folder`, the folder the log tree hangs off, when it belongs to the user as
+    // BelongsToUser judges it: where the platform can, the tree's paths are reached through the
+    // folder held from now on (a folder exchanged for a link after its check changes nothing).
+    // False when it is not the user's.
+    virtual bool HoldLogTree(const char* folder) { return BelongsToUser(folder); }
     // Whether the regular file `path` holds exactly `content`.
     virtual bool FileHolds(const char* path, std::string_view content) = 0;
     // Makes `content` the whole content of the file `path`: written beside it under a fresh

@@ -3,9 +3,12 @@
 #include "base/HResult.h"
 #include "base/UniqueResource.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace taxlink::engine {
 
@@ -33,6 +36,13 @@ void WriteRecord(const std::string& record) {
 
 void EndProcessNow(std::int32_t code) {
     std::exit(code);
+}
+
+void EndThreadNow(std::int32_t code) {
+    // The thread's own end, as ExitThread is: pthread_exit would unwind through the program's
+    // frames as an exception. With no other thread left the process ends with this code.
+    for (;;)
+        syscall(SYS_exit, code);
 }
 
 } // namespace taxlink::engine

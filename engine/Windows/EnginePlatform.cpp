@@ -39,4 +39,8 @@ void EndProcessNow(std::int32_t code) {
     ExitProcess(static_cast<UINT>(code));
 }
 
+void EndThreadNow(std::int32_t code) {
+    ExitThread(static_cast<DWORD>(code));
+}
+
 } // namespace taxlink::engine

@@ -7,10 +7,27 @@
 #include "platform/CommandLine.h"
 #include "platform/Native.h"
 #include "platform/ProcessEnd.h"
+#include "platform/Unix/ExecutablePath.h"
+#include "platform/Unix/ProcessStart.h"
 #include "platform/Unix/ProgramResources.h"
 #include "resources/EmbeddedResources.h"
 
+namespace {
+
+void AtEntry(int, char**, char**) {
+    taxlink::posix::FillStandardDescriptors();
+}
+
+} // namespace
+
+// Before any library's initialiser, which may already open a file that would then take a closed
+// standard descriptor.
+extern "C" __attribute__((section(".preinit_array"),
+                          used)) void (*const taxlinkAtEntry)(int, char**, char**) = AtEntry;
+
 int main(int argc, char** argv) {
+    // Before anything may change the current folder, against which a relative start resolves.
+    taxlink::posix::RememberStartPath();
     taxlink::Log4cxxConfigurator configurator(taxlink::native::SharedLogFile());
     const taxlink::LoggingServices logging{taxlink::native::LoggingPlatform(),
                                            taxlink::native::LoggingFileSystem(),

@@ -34,6 +34,7 @@ void OnAbort(int) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCode) {
+    taxlink::native::RestrictLibrarySearch(); // before any library is loaded
     taxlink::Log4cxxConfigurator configurator(taxlink::native::SharedLogFile());
     const taxlink::LoggingServices logging{taxlink::native::LoggingPlatform(),
                                            taxlink::native::LoggingFileSystem(),

@@ -98,6 +98,9 @@ class ModuleAt final : public LogPlatformApi {
             entry.pop_back();
         return foreign.count(entry) == 0 && native::LogPlatform().BelongsToUser(path);
     }
+    bool HoldLogTree(const char* folder) override {
+        return BelongsToUser(folder) && native::LogPlatform().HoldLogTree(folder);
+    }
     bool FileHolds(const char* path, std::string_view content) override {
         return native::LogPlatform().FileHolds(path, content);
     }
@@ -123,6 +126,41 @@ using testing::ReadFile;
 constexpr LocalTime kNow{2024, 1, 15, 9, 30, 0, 0};
 std::string Today() {
     return "20240115";
+}
+
+// Whether log4cxx's name for a file is the file the configuration means: on Linux a folder
+// descriptor's name stands for the folder, on Windows the path decoded from the code page.
+void ExpectNamesFile(const std::u16string& name, const std::string& file) {
+#ifdef _WIN32
+    std::u16string expected(file.size() * 2, u'\0');
+    expected.resize(static_cast<std::size_t>(
+        native::Text().MultiByteToWide(file.c_str(), static_cast<int>(file.size()), expected.data(),
+                                       static_cast<int>(expected.size()))));
+    EXPECT_EQ(name, expected);
+#else
+    const std::string ascii(name.begin(), name.end());
+    ASSERT_TRUE(std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; }));
+    const fs::path given(ascii);
+    EXPECT_EQ(given.filename(), fs::path(file).filename());
+    EXPECT_TRUE(fs::equivalent(given.parent_path(), fs::path(file).parent_path())) << ascii;
+#endif
+}
+
+// The generated configuration as log4cxx gets it: the file itself where log4cxx reads it as
+// written and reaches the log by its path; on Linux, where log4cxx reaches the log through the
+// checked folder's descriptor, the same table naming the log so.
+void ExpectGenerated(const RecordingConfigurator& configurator, const std::string& ini,
+                     const std::string& logFile) {
+#ifdef _WIN32
+    (void)logFile;
+    EXPECT_EQ(configurator.file, Widened(ini));
+#else
+    (void)ini;
+    EXPECT_TRUE(configurator.file.empty());
+    ASSERT_EQ(configurator.properties.size(), 7u);
+    EXPECT_EQ(configurator.properties[4].key, "log4j.appender.tAppender.File");
+    ExpectNamesFile(configurator.properties[4].value, logFile);
+#endif
 }
 
 class LogBootstrap : public ::testing::Test {
@@ -157,7 +195,9 @@ TEST_F(LogBootstrap, WithoutOverrideWritesTheModulesFileAndConfiguresFromIt) {
     Configure(Under("Docs"));
     const std::string ini = LogRoot("Docs") + kSep + "Sample.ini";
     EXPECT_EQ(configurator.calls, 1);
-    EXPECT_EQ(configurator.file, Widened(ini));
+    ExpectGenerated(configurator, ini,
+                    LogRoot("Docs") + kSep + "Sample" + kSep + "Sample.1.0.0Log_" + Today() +
+                        ".txt");
     EXPECT_TRUE(fs::is_directory(LogRoot("Docs") + kSep + "Sample"));
     EXPECT_EQ(platform.localeSet, 1);
     const LogPropertiesFile expected = ComposeLogProperties(
@@ -232,7 +272,7 @@ TEST_P(OverrideFile, WinsAndNothingIsWritten) {
         std::ofstream(overridePath) << "anything at all";
     Configure(Under("Docs"));
     EXPECT_EQ(configurator.calls, 1);
-    EXPECT_EQ(configurator.file, Widened(overridePath));
+    ExpectNamesFile(configurator.file, overridePath);
     EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample.ini"));
     EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample"));
     EXPECT_EQ(platform.localeSet, 0);
@@ -248,7 +288,17 @@ TEST_F(LogBootstrap, AnUnwritableLogRootStillConfiguresTheSamePath) {
     std::ofstream(Under("Docs", "Talvo")) << "a file where the folder should be";
     Configure(Under("Docs"));
     EXPECT_EQ(configurator.calls, 1);
+#ifdef _WIN32
     EXPECT_EQ(configurator.file, Widened(LogRoot("Docs") + kSep + "Sample.ini"));
+#else
+    // Through the documents folder's descriptor, since the folders below it cannot be there.
+    ASSERT_EQ(configurator.properties.size(), 7u);
+    const std::u16string& named = configurator.properties[4].value;
+    const std::string below = "/Talvo/SystemLog/Sample/Sample.1.0.0Log_" + Today() + ".txt";
+    EXPECT_EQ(named.substr(0, 14), u"/proc/self/fd/");
+    ASSERT_GT(named.size(), below.size());
+    EXPECT_EQ(named.substr(named.size() - below.size()), Widened(below));
+#endif
     EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample.ini"));
 }
 
@@ -302,24 +352,6 @@ TEST_F(LogBootstrap, AnEmptyModuleNameLogsNowhere) {
     EXPECT_TRUE(configurator.withoutOutput);
     EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + ".ini"));
     EXPECT_FALSE(fs::exists(LogRoot("Docs")));
-}
-
-// Whether log4cxx's name for a file is the file the configuration means: on Linux a folder
-// descriptor's name stands for the folder, on Windows the path decoded from the code page.
-void ExpectNamesFile(const std::u16string& name, const std::string& file) {
-#ifdef _WIN32
-    std::u16string expected(file.size() * 2, u'\0');
-    expected.resize(static_cast<std::size_t>(
-        native::Text().MultiByteToWide(file.c_str(), static_cast<int>(file.size()), expected.data(),
-                                       static_cast<int>(expected.size()))));
-    EXPECT_EQ(name, expected);
-#else
-    const std::string ascii(name.begin(), name.end());
-    ASSERT_TRUE(std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; }));
-    const fs::path given(ascii);
-    EXPECT_EQ(given.filename(), fs::path(file).filename());
-    EXPECT_TRUE(fs::equivalent(given.parent_path(), fs::path(file).parent_path())) << ascii;
-#endif
 }
 
 // log4cxx would read a non-ASCII folder in a properties file as ISO-8859-1; it gets the same
@@ -378,7 +410,7 @@ TEST_P(Route, TheFileWhenLog4cxxReadsItAsWrittenElseTheProperties) {
     const std::string logFile =
         LogRoot(c.documents) + kSep + c.module + kSep + c.module + ".1.0.0Log_" + Today() + ".txt";
     if (c.fromFile) {
-        EXPECT_EQ(configurator.file, Widened(ini));
+        ExpectGenerated(configurator, ini, logFile);
     } else {
         ASSERT_EQ(configurator.properties.size(), 7u);
         ExpectNamesFile(configurator.properties[4].value, logFile);
@@ -468,7 +500,9 @@ TEST_P(ModuleName, IsTheExecutablesNameWithoutFolderAndExtension) {
     DocumentsAt fileSystem(Under("Docs"));
     SetupProcessLogging({module, fileSystem, clock, configurator});
     if (GetParam().ini) {
-        EXPECT_EQ(configurator.file, Widened(LogRoot("Docs") + kSep + GetParam().ini));
+        ExpectGenerated(configurator, LogRoot("Docs") + kSep + GetParam().ini,
+                        LogRoot("Docs") + kSep + "Sample" + kSep + "Sample.1.0.0Log_" + Today() +
+                            ".txt");
     } else { // nameless, hidden files would be all it could write
         EXPECT_TRUE(configurator.withoutOutput);
         EXPECT_FALSE(fs::exists(LogRoot("Docs")));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace taxlink::posix {
 
@@ -125,30 +126,27 @@ std::optional<std::string> DocumentsFolderPath(const char* home, const char* con
         return std::nullopt;
     const std::string homeFolder = WithoutTrailingSlashes(home);
     // A relative XDG_CONFIG_HOME is invalid by the convention and ignored.
+    const bool configuredElsewhere = configHome && configHome[0] == '/';
     const std::string configFolder =
-        configHome && configHome[0] == '/' ? std::string(configHome) : homeFolder + "/.config";
-    // A regular file of the size such a file has: a FIFO there must not hang the start, nor a
-    // link to a device exhaust memory.
-    if (const auto text = ReadSmallRegularFile(configFolder + "/user-dirs.dirs", kMaxUserDirsBytes))
-        if (auto named = DocumentsFolderFromUserDirs(*text, homeFolder))
+        configuredElsewhere ? std::string(configHome) : homeFolder + "/.config";
+    struct stat homeStatus;
+    if (!configuredElsewhere &&
+        (stat(homeFolder.c_str(), &homeStatus) != 0 || homeStatus.st_uid != geteuid()))
+        return std::nullopt;
+    // A regular file of the user's of the size such a file has: a FIFO there must not hang the
+    // start, nor a link to a device exhaust memory, nor another user choose the folder.
+    std::string text;
+    switch (ReadSmallUserFile(configFolder + "/user-dirs.dirs", kMaxUserDirsBytes, text)) {
+    case UserFileRead::Refused:
+        return std::nullopt;
+    case UserFileRead::Read:
+        if (auto named = DocumentsFolderFromUserDirs(text, homeFolder))
             return named;
-    return homeFolder == "/" ? "/Documents" : homeFolder + "/Documents";
-}
-
-bool MakeFolders(const std::string& path) {
-    // The deepest level first: a folder whose parents exist costs one call.
-    if (mkdir(path.c_str(), 0700) != 0) {
-        if (errno == ENOENT) {
-            const std::size_t slash = path.find_last_of('/');
-            if (slash == std::string::npos || slash == 0 || !MakeFolders(path.substr(0, slash)) ||
-                (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST))
-                return false;
-        } else if (errno != EEXIST) {
-            return false;
-        }
+        break;
+    case UserFileRead::PassedOver:
+        break;
     }
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return homeFolder == "/" ? "/Documents" : homeFolder + "/Documents";
 }
 
 } // namespace taxlink::posix

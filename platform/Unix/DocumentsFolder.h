@@ -16,11 +16,10 @@ std::optional<std::string> DocumentsFolderFromUserDirs(std::string_view text,
                                                        std::string_view home);
 
 // The documents folder for a home folder and an XDG_CONFIG_HOME value (null or empty when
-// unset). None without an absolute home folder.
+// unset). None without an absolute home folder, and none when what names it is not the
+// effective user's: a user-dirs.dirs that is not the user's own (FileIo.h: IsUsersOwn), or a
+// home of someone else's when the file would be read under it (the superuser started with a
+// user's HOME reads nothing there).
 std::optional<std::string> DocumentsFolderPath(const char* home, const char* configHome);
-
-// Creates a folder and its missing parents, each owner-only (0700): what the program creates
-// holds the user's log, which no one else is to read. Existing folders keep their mode.
-bool MakeFolders(const std::string& path);
 
 } // namespace taxlink::posix

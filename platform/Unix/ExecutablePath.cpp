@@ -1,15 +1,29 @@
 #include "platform/Unix/ExecutablePath.h"
 
+#include "platform/Unix/Owners.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/auxv.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
 namespace taxlink::posix {
 
-std::optional<std::string> ExecutablePath() {
+namespace {
+
+std::optional<std::string> FromProc() {
+    const UniqueFd self(open("/proc/self", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!self || !IsProcFileSystem(self.Get()))
+        return std::nullopt;
     // readlink cuts silently at the buffer's end: a result that fills it may have been cut.
     for (std::size_t room = 256; room <= 65536; room *= 4) {
         std::vector<char> buffer(room);
-        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        const ssize_t n = readlinkat(self.Get(), "exe", buffer.data(), buffer.size());
         if (n <= 0)
             return std::nullopt;
         if (static_cast<std::size_t>(n) < buffer.size()) {
@@ -22,9 +36,54 @@ std::optional<std::string> ExecutablePath() {
     return std::nullopt;
 }
 
+// The exec path made absolute against the start folder and resolved through its links (the
+// engine sits beside the program itself, not beside a link to it); none for a path that names
+// no regular file now.
+std::optional<std::string> ResolvedStartPath() {
+    const char* const started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (!started || !*started)
+        return std::nullopt;
+    std::string path;
+    if (started[0] != '/') {
+        char folder[PATH_MAX];
+        if (!getcwd(folder, sizeof folder) || folder[0] != '/')
+            return std::nullopt;
+        path.assign(folder).append("/");
+    }
+    path.append(started);
+    char resolved[PATH_MAX];
+    struct stat status;
+    if (!realpath(path.c_str(), resolved) || resolved[0] != '/' || stat(resolved, &status) != 0 ||
+        !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return std::string(resolved);
+}
+
+const std::optional<std::string>& StartPath() {
+    static const std::optional<std::string> path = ResolvedStartPath();
+    return path;
+}
+
+} // namespace
+
+void RememberStartPath() {
+    StartPath();
+}
+
+std::optional<std::string> ExecutablePath() {
+    if (std::optional<std::string> path = FromProc())
+        return path;
+    return StartPath();
+}
+
 std::string FolderOf(const std::string& absolutePath) {
     const std::size_t slash = absolutePath.rfind('/');
     return slash == 0 || slash == std::string::npos ? "/" : absolutePath.substr(0, slash);
+}
+
+bool IsProcFileSystem(int fd) {
+    struct statfs system;
+    return fstatfs(fd, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
 }
 
 } // namespace taxlink::posix

@@ -6,11 +6,21 @@
 
 namespace taxlink::posix {
 
-// The absolute path of the running executable; none when it cannot be read whole (a masked
-// /proc, a path longer than the kernel hands out), never a cut or relative one.
+// Resolves, once, the path the kernel was given when it started the program (AT_EXECFN),
+// against the folder the process started in: the program's own path where /proc cannot be read.
+// Call it at entry, before anything may change the current folder.
+void RememberStartPath();
+
+// The absolute path of the running executable: /proc/self/exe when /proc is the kernel's own,
+// else the path remembered at entry; none when neither can be had whole, never a cut or
+// relative one.
 std::optional<std::string> ExecutablePath();
 
 // The folder of an absolute path, without a trailing separator ("/" for a file at the root).
 std::string FolderOf(const std::string& absolutePath);
+
+// Whether `fd` is a descriptor of the kernel's own process file system (no other file system
+// mounted over /proc, which would make its names mean anything).
+bool IsProcFileSystem(int fd);
 
 } // namespace taxlink::posix

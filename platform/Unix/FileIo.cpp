@@ -22,18 +22,17 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t maxBytes,
-                                                FollowLinks links) {
-    // Non-blocking: opening a FIFO would otherwise wait for a writer.
-    const UniqueFd owner(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
-                                                (links == FollowLinks::No ? O_NOFOLLOW : 0)));
-    if (!owner)
-        return std::nullopt;
-    const int fd = owner.Get();
+namespace {
+
+// Non-blocking: opening a FIFO would otherwise wait for a writer.
+int OpenToRead(const std::string& path, FollowLinks links) {
+    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                                  (links == FollowLinks::No ? O_NOFOLLOW : 0));
+}
+
+std::optional<std::string> ReadOpened(int fd, const struct stat& status, std::size_t maxBytes) {
     std::optional<std::string> content;
-    struct stat status;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<std::size_t>(status.st_size) <= maxBytes) {
+    if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) <= maxBytes) {
         // Read to the limit and one byte past it, in case the file grew since fstat.
         std::string bytes(maxBytes + 1, '\0');
         std::size_t done = 0;
@@ -54,6 +53,36 @@ std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::si
         }
     }
     return content;
+}
+
+} // namespace
+
+std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t maxBytes,
+                                                FollowLinks links) {
+    const UniqueFd owner(OpenToRead(path, links));
+    struct stat status;
+    if (!owner || fstat(owner.Get(), &status) != 0)
+        return std::nullopt;
+    return ReadOpened(owner.Get(), status, maxBytes);
+}
+
+bool IsUsersOwn(const struct stat& status) {
+    return status.st_uid == geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+UserFileRead ReadSmallUserFile(const std::string& path, std::size_t maxBytes,
+                               std::string& content) {
+    const UniqueFd owner(OpenToRead(path, FollowLinks::Yes));
+    struct stat status;
+    if (!owner || fstat(owner.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return UserFileRead::PassedOver;
+    if (!IsUsersOwn(status))
+        return UserFileRead::Refused;
+    std::optional<std::string> read = ReadOpened(owner.Get(), status, maxBytes);
+    if (!read)
+        return UserFileRead::PassedOver;
+    content = std::move(*read);
+    return UserFileRead::Read;
 }
 
 } // namespace taxlink::posix

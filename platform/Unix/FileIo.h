@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace taxlink::posix {
 
@@ -18,5 +19,17 @@ enum class FollowLinks { Yes, No };
 // read, and a file that is larger is not read past the limit.
 std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t maxBytes,
                                                 FollowLinks links = FollowLinks::Yes);
+
+// Whether an entry is the effective user's and no one else may write it (the rule of OpenSSH's
+// StrictModes): a file system that reports every file as the user's with modes open to all
+// counts as another user's.
+bool IsUsersOwn(const struct stat& status);
+
+enum class UserFileRead { Read, PassedOver, Refused };
+
+// A small regular file read as ReadSmallRegularFile does, and only when it is the user's own
+// (IsUsersOwn): Refused when it is someone else's; PassedOver when nothing readable is there (or
+// something else than such a file); `content` holds it when Read.
+UserFileRead ReadSmallUserFile(const std::string& path, std::size_t maxBytes, std::string& content);
 
 } // namespace taxlink::posix

@@ -7,6 +7,7 @@
 #include "platform/Unix/DocumentsFolder.h"
 #include "platform/Unix/ErrnoError.h"
 #include "platform/Unix/FileTimes.h"
+#include "platform/Unix/FolderWalk.h"
 #include "platform/Unix/FullPath.h"
 
 #include <cerrno>
@@ -91,7 +92,8 @@ class PosixFileSystem final : public FileSystemApi {
         struct stat status;
         const bool exists = stat(found->c_str(), &status) == 0 && S_ISDIR(status.st_mode);
         const bool create = retry || (folder & kCsidlFlagCreate) != 0;
-        if (!exists && !(create && MakeFolders(*found)))
+        // Made only below a folder of the user's, one level at a time through descriptors.
+        if (!exists && !(create && OpenDocumentsFolder(*found, true).reached == Reached::Opened))
             return false;
         path = *found;
         return true;

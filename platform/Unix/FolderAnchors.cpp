@@ -1,8 +1,6 @@
 #include "platform/Unix/FolderAnchors.h"
 
-#include "platform/Unix/Owners.h"
-
-#include "platform/Unix/DocumentsFolder.h"
+#include "platform/Unix/ExecutablePath.h"
 
 #include <fcntl.h>
 #include <mutex>
@@ -17,11 +15,16 @@ namespace {
 
 constexpr char kDescriptorFolders[] = "/proc/self/fd/";
 
-// Every anchor with the folder path it was opened for; they live as long as the process, since
+struct Anchor {
+    int fd;
+    ReopenFolder reopen;
+};
+
+// Every anchor with the way to open its folder again; they live as long as the process, since
 // log4cxx keeps the names.
 struct Anchors {
     std::mutex mutex;
-    std::vector<std::pair<int, std::string>> folders;
+    std::vector<Anchor> folders;
 };
 
 Anchors& TheAnchors() {
@@ -29,20 +32,25 @@ Anchors& TheAnchors() {
     return anchors;
 }
 
-int OpenFolder(const std::string& folder) {
-    return open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
 } // namespace
 
-int AnchorFolder(const std::string& folder) {
-    const int fd = OpenFolder(folder);
-    if (fd < 0)
+int AnchorFolder(UniqueFd folder, ReopenFolder reopen) {
+    if (!folder)
         return -1;
     Anchors& anchors = TheAnchors();
     const std::lock_guard<std::mutex> held(anchors.mutex);
-    anchors.folders.emplace_back(fd, folder);
+    const int fd = folder.Release();
+    anchors.folders.push_back({fd, std::move(reopen)});
     return fd;
+}
+
+const char* DescriptorFolders() {
+    return kDescriptorFolders;
+}
+
+bool DescriptorNamesWork() {
+    const UniqueFd folders(open(kDescriptorFolders, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return folders && IsProcFileSystem(folders.Get());
 }
 
 void RefreshAnchorOf(const std::string& path) {
@@ -60,18 +68,16 @@ void RefreshAnchorOf(const std::string& path) {
     }
     Anchors& anchors = TheAnchors();
     const std::lock_guard<std::mutex> held(anchors.mutex);
-    for (const auto& [fd, folder] : anchors.folders) {
-        if (fd != number)
+    for (const Anchor& anchor : anchors.folders) {
+        if (anchor.fd != number)
             continue;
         struct stat status;
         // A removed folder keeps its descriptor but no longer any name.
-        if (fstat(fd, &status) == 0 && status.st_nlink > 0)
+        if (fstat(anchor.fd, &status) == 0 && status.st_nlink > 0)
             return;
-        if (!MakeFolders(folder))
-            return;
-        const UniqueFd fresh(OpenFolder(folder));
+        const UniqueFd fresh(anchor.reopen ? anchor.reopen() : UniqueFd());
         if (fresh)
-            dup3(fresh.Get(), fd, O_CLOEXEC);
+            dup3(fresh.Get(), anchor.fd, O_CLOEXEC);
         return;
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/FileIo.h"
 #include "platform/Unix/FolderAnchors.h"
+#include "platform/Unix/FolderWalk.h"
 #include "platform/Unix/Owners.h"
 #include "platform/Unix/TextConversion.h"
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/random.h>
@@ -99,6 +101,127 @@ class PosixReplaceSteps final : public ReplaceSteps {
     UniqueFd file_;
 };
 
+// A path below the documents folder taken apart: the folder part below the documents folder and
+// the last name.
+struct TreePath {
+    std::string folder; // "" for the documents folder itself
+    std::string leaf;   // "" for the documents folder itself
+};
+
+// The folder that the log tree hangs off (the documents folder), opened and checked once
+// (FolderWalk.h) and held: every later step below it goes through it, one level at a time, never
+// through its path again.
+class HeldTree {
+  public:
+    // Holds `folder` in place of what was held; false (and nothing held) when it is not the
+    // user's, or when the tree cannot be named through descriptors (no /proc of the kernel's).
+    bool Hold(const std::string& folder) {
+        // Made when missing, as the documents folder is: only below a folder of the user's.
+        WalkedFolder walked =
+            DescriptorNamesWork() ? OpenDocumentsFolder(folder, true) : WalkedFolder{};
+        const std::lock_guard<std::mutex> held(mutex_);
+        path_ = folder;
+        while (path_.size() > 1 && path_.back() == '/')
+            path_.pop_back();
+        fd_.Reset();
+        if (walked.reached == Reached::Opened)
+            fd_ = std::move(walked.fd);
+        return static_cast<bool>(fd_);
+    }
+
+    // Where `path` lies in the tree, with the tree's folder (a descriptor of its own); none for a
+    // path outside it. `refused` says whether the path is in the tree but the tree is not held.
+    std::optional<TreePath> Split(std::string_view path, UniqueFd& top, bool& refused) const {
+        const std::lock_guard<std::mutex> held(mutex_);
+        refused = false;
+        if (path_.empty() || path.substr(0, path_.size()) != path_)
+            return std::nullopt;
+        std::string_view rest = path.substr(path_.size());
+        if (!rest.empty() && rest.front() != '/' && path_ != "/")
+            return std::nullopt;
+        while (!rest.empty() && rest.back() == '/')
+            rest.remove_suffix(1);
+        const std::size_t slash = rest.rfind('/');
+        const std::string_view leaf =
+            slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+        std::string_view folder =
+            slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
+        while (!folder.empty() && folder.front() == '/')
+            folder.remove_prefix(1);
+        top.Reset(fd_ ? fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0) : -1);
+        refused = !top;
+        if (refused)
+            return std::nullopt;
+        return TreePath{std::string(folder), std::string(leaf)};
+    }
+
+    // The tree's folder and `folder` below it opened again, as they were first: for a folder
+    // that was removed while the process runs.
+    ReopenFolder Reopener(const std::string& folder) const {
+        const std::lock_guard<std::mutex> held(mutex_);
+        return [top = path_, folder] {
+            const WalkedFolder opened = OpenDocumentsFolder(top, true);
+            if (opened.reached != Reached::Opened)
+                return UniqueFd();
+            WalkedFolder walked = WalkUserFolders(opened.fd.Get(), folder, true);
+            return walked.reached == Reached::Opened ? std::move(walked.fd) : UniqueFd();
+        };
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::string path_;
+    UniqueFd fd_;
+};
+
+// A path of the held tree, its folder open.
+struct InTree {
+    bool inTree = false; // false: the path lies elsewhere
+    WalkedFolder folder; // the leaf's folder (the tree's own for the tree's folder itself)
+    std::string leaf;    // empty for the tree's folder itself
+    std::string below;   // the leaf's folder below the tree's folder
+};
+
+InTree Locate(const HeldTree& tree, std::string_view path) {
+    InTree located;
+    UniqueFd top;
+    bool refused = false;
+    const std::optional<TreePath> split = tree.Split(path, top, refused);
+    located.inTree = split || refused;
+    if (!split)
+        return located;
+    located.leaf = split->leaf;
+    located.below = split->folder;
+    if (split->leaf.empty()) {
+        located.folder.reached = Reached::Opened;
+        located.folder.fd = std::move(top);
+    } else if (split->leaf == "." || split->leaf == "..") {
+        located.folder = {};
+    } else {
+        located.folder = WalkUserFolders(top.Get(), split->folder, false);
+    }
+    return located;
+}
+
+// Whether the entry `leaf` in the folder `fd` is the user's own, or nothing is there: a link
+// must be the user's, and lead to something of the user's alone.
+bool EntryIsUsers(int fd, const char* leaf) {
+    struct stat status;
+    if (fstatat(fd, leaf, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISLNK(status.st_mode))
+        return IsUsersOwn(status);
+    if (status.st_uid != geteuid())
+        return false;
+    if (fstatat(fd, leaf, &status, 0) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    return IsUsersOwn(status);
+}
+
+std::string NameThrough(int folder, const std::string& leaf) {
+    return DescriptorFolders() + std::to_string(folder) + "/" + leaf;
+}
+
 class PosixLogPlatform final : public LogPlatformApi {
   public:
     std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) override {
@@ -120,50 +243,95 @@ class PosixLogPlatform final : public LogPlatformApi {
         return codeSet != "ANSI_X3.4-1968" && codeSet != "ASCII" && codeSet != "US-ASCII";
     }
 
+    bool HoldLogTree(const char* folder) override { return tree_.Hold(folder); }
+
     bool BelongsToUser(const char* path) override {
-        // Nothing there (also below a file) is no one's.
-        const auto absent = [] { return errno == ENOENT || errno == ENOTDIR; };
-        struct stat status;
-        if (lstat(path, &status) != 0)
-            return absent();
-        if (status.st_uid != geteuid())
-            return false;
-        if (!S_ISLNK(status.st_mode))
-            return true;
-        if (stat(path, &status) != 0)
-            return absent();
-        return status.st_uid == geteuid();
+        // The tree held is judged through its folder, level by level, so that what is judged is
+        // what is used.
+        const InTree located = Locate(tree_, path);
+        if (!located.inTree)
+            return EntryIsUsers(AT_FDCWD, path);
+        if (located.folder.reached != Reached::Opened)
+            return located.folder.reached == Reached::Absent; // nothing there is no one's
+        return located.leaf.empty() || EntryIsUsers(located.folder.fd.Get(), located.leaf.c_str());
     }
 
     bool FileHolds(const char* path, std::string_view content) override {
+        const InTree located = Locate(tree_, path);
+        if (located.inTree && (located.folder.reached != Reached::Opened || located.leaf.empty()))
+            return false;
         // A link at the name is not followed: the file is then replaced, never written through.
-        const std::optional<std::string> held =
-            ReadSmallRegularFile(path, content.size(), FollowLinks::No);
+        const std::optional<std::string> held = ReadSmallRegularFile(
+            located.inTree ? NameThrough(located.folder.fd.Get(), located.leaf) : path,
+            content.size(), FollowLinks::No);
         return held && *held == content;
     }
 
     bool ReplaceFileContent(const char* path, std::string_view content) override {
-        PosixReplaceSteps steps(path);
+        const InTree located = Locate(tree_, path);
+        if (located.inTree && (located.folder.reached != Reached::Opened || located.leaf.empty()))
+            return false;
+        const std::string target =
+            located.inTree ? NameThrough(located.folder.fd.Get(), located.leaf) : path;
+        PosixReplaceSteps steps(target.c_str());
         return ReplaceByRename(steps, content);
     }
 
     std::u16string Log4cxxName(const char* path) override {
+        // A file of the held tree is named through a descriptor of its checked folder: a folder
+        // exchanged for a link after the check changes nothing. So is a file elsewhere whose
+        // folder's bytes the runtime locale cannot name: the descriptor's name is plain ASCII.
+        // log4cxx keeps using the name for as long as the process runs (it rolls its files by
+        // it), so the descriptor stays open.
+        InTree located = Locate(tree_, path);
         const std::string_view whole(path);
-        if (IsAscii(whole))
-            return Widened(whole);
-        // The folder is reached through a descriptor of our own, whose name is plain ASCII
-        // whatever bytes the folder's own name holds. log4cxx keeps using the name for as long
-        // as the process runs (it rolls its files by it), so the descriptor stays open.
-        const std::size_t slash = whole.rfind('/');
-        if (slash == std::string_view::npos)
-            return LocaleDecoded(whole);
-        const std::string folder(slash == 0 ? "/" : whole.substr(0, slash));
-        const int fd = AnchorFolder(folder);
+        if (!located.inTree) {
+            if (IsAscii(whole))
+                return Widened(whole);
+            const std::size_t slash = whole.rfind('/');
+            if (slash == std::string_view::npos)
+                return LocaleDecoded(whole);
+            const std::string folder(slash == 0 ? "/" : whole.substr(0, slash));
+            located.leaf = whole.substr(slash + 1);
+            located.folder.fd.Reset(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            const int fd = AnchorFolder(std::move(located.folder.fd), [folder] {
+                return MakeFolderPath(folder)
+                           ? UniqueFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+                           : UniqueFd();
+            });
+            if (fd < 0)
+                return LocaleDecoded(whole);
+            return Widened(DescriptorFolders() + std::to_string(fd) + "/") +
+                   LocaleDecoded(located.leaf);
+        }
+        // A folder that is missing can only be made in a folder of the user's, which no one else
+        // can write: it is named through the tree's own folder (log4cxx then fails on it, as it
+        // should), never through the tree's path again.
+        if (located.folder.reached == Reached::Absent) {
+            UniqueFd top;
+            bool refused = false;
+            if (!tree_.Split(path, top, refused))
+                return {};
+            const int fd = AnchorFolder(std::move(top), tree_.Reopener({}));
+            if (fd < 0)
+                return {};
+            const std::string below =
+                located.below.empty() ? located.leaf : located.below + "/" + located.leaf;
+            return Widened(DescriptorFolders() + std::to_string(fd) + "/") +
+                   (IsAscii(below) ? Widened(below) : LocaleDecoded(below));
+        }
+        if (located.folder.reached != Reached::Opened || located.leaf.empty())
+            return {}; // not the user's after all: a name that opens nothing
+        const int fd = AnchorFolder(std::move(located.folder.fd), tree_.Reopener(located.below));
         if (fd < 0)
-            return LocaleDecoded(whole);
-        return Widened("/proc/self/fd/" + std::to_string(fd) + "/") +
-               LocaleDecoded(whole.substr(slash + 1));
+            return {};
+        const std::string_view leaf = located.leaf;
+        return Widened(DescriptorFolders() + std::to_string(fd) + "/") +
+               (IsAscii(leaf) ? Widened(leaf) : LocaleDecoded(leaf));
     }
+
+  private:
+    HeldTree tree_;
 };
 
 } // namespace

@@ -1,17 +1,19 @@
-// The fatal-error notice on Linux. With a graphical session, a modal desktop dialog (its toolkit
-// is started only now, in a separate process, never linked into the launcher); without one but
-// with a terminal that the process has in the foreground, the lines on the terminal and a wait
-// for Enter; otherwise the lines on stderr and an immediate return, so that neither a service
-// nor a background job ever hangs.
+// The fatal-error notice on Linux. With a graphical session whose display answers, a modal desktop
+// dialog (its toolkit is started only now, in a separate process, never linked into the launcher);
+// without one but with a terminal that the process has in the foreground, the lines on the terminal
+// and a wait for Enter; otherwise the lines on stderr and an immediate return, so that neither a
+// service nor a background job ever hangs.
 #include "platform/Native.h"
 
 #include "platform/Unix/CodeSet.h"
 #include "platform/Unix/DialogLocale.h"
+#include "platform/Unix/DisplayProbe.h"
 #include "platform/Unix/FileIo.h"
 #include "platform/Unix/Owners.h"
 #include "platform/Unix/TextConversion.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -28,13 +30,12 @@ namespace taxlink::posix {
 
 namespace {
 
+// How long a display may take to answer before it counts as none: a dialog program would wait
+// on it for ever.
+constexpr std::chrono::milliseconds kDisplayAnswerBound(2000);
+
 bool HasGraphicalSession() {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value)
-            return true;
-    }
-    return false;
+    return GraphicalSessionAnswers(kDisplayAnswerBound);
 }
 
 std::string ToUtf8(const char* text) {

@@ -1,8 +1,8 @@
 #include "platform/SharedLogFile.h"
 #include "platform/Native.h"
 
-#include "platform/Unix/DocumentsFolder.h"
 #include "platform/Unix/FolderAnchors.h"
+#include "platform/Unix/FolderWalk.h"
 #include "platform/Unix/Owners.h"
 
 #include <algorithm>
@@ -128,7 +128,7 @@ class PosixSharedFile final : public SharedFile {
             return false;
         // Created here rather than by log4cxx, which would make it readable by everyone.
         const std::size_t slash = path_.find_last_of('/');
-        if (slash != std::string::npos && slash > 0 && !MakeFolders(path_.substr(0, slash)))
+        if (slash != std::string::npos && slash > 0 && !MakeFolderPath(path_.substr(0, slash)))
             return false;
         UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         // Another start may have made it meanwhile: what counts is what is there now.

@@ -2,7 +2,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Native.h"
 #include "platform/ReplaceFile.h"
-#include "platform/SpecialFolder.h"
 #include "platform/Windows/Owners.h"
 #include "platform/Windows/PathText.h"
 
@@ -170,19 +169,14 @@ class Win32LogPlatform final : public LogPlatformApi {
     UINT codePage_;
 };
 
-// The user's documents folder as the system holds it, current or at its default place.
+// The user's documents folder as the system holds it, through the file system's one course
+// (which takes the current folder off the library search path before the library is loaded).
 std::wstring WideDocumentsFolder() {
-    const UniqueLibrary library(LoadLibraryA(kSpecialFolderLibrary));
-    if (!library)
+    std::string utf8;
+    // As the bootstrap asks for it next: made at its default place when it is missing.
+    if (!Utf8FileSystem().SpecialFolder(CSIDL_PERSONAL, true, utf8))
         return {};
-    using Function = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-    const auto folderPath =
-        reinterpret_cast<Function>(GetProcAddress(library.Get(), "SHGetFolderPathW"));
-    wchar_t path[MAX_PATH] = {};
-    if (folderPath && FAILED(folderPath(nullptr, CSIDL_PERSONAL, nullptr, 0, path)))
-        if (FAILED(folderPath(nullptr, CSIDL_PERSONAL, nullptr, 1, path)))
-            path[0] = L'\0';
-    return path;
+    return WidePath(utf8.c_str(), CP_UTF8);
 }
 
 // Whether the ANSI code page carries the names the log is placed by: the documents folder and

@@ -24,4 +24,15 @@ ProcessApi& Process() {
     static windows::Win32Process process;
     return process;
 }
+
+void RestrictLibrarySearch() {
+    SetDllDirectoryW(L"");
+    // Windows 8 and later, and 7 with its update; kernel32 is loaded in every process.
+    using SetDefaultDirectories = BOOL(WINAPI*)(DWORD);
+    const auto setDefault = reinterpret_cast<SetDefaultDirectories>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    constexpr DWORD kSystemFolderOnly = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
+    if (setDefault)
+        setDefault(kSystemFolderOnly);
+}
 } // namespace taxlink::native

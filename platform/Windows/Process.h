@@ -1,4 +1,4 @@
-// The Windows process's own command line.
+// The Windows process's own command line, and where it looks for libraries.
 #pragma once
 
 #include "platform/Process.h"
@@ -8,5 +8,13 @@ namespace taxlink::native {
 // GetCommandLineW (and GetCommandLineA): intact even where the C runtime's start-up code
 // misreads a first argument that begins with a double-byte character.
 ProcessApi& Process();
+
+// Takes the current folder off the library search path and, where the system has it
+// (SetDefaultDllDirectories, looked up at run time), has a library loaded by name found in the
+// system folder alone: a shfolder.dll or version.dll planted beside the program or in the current
+// folder is never loaded in place of the system's, by the program or by a system library. What
+// the manifest lists (the engine) is still loaded from the program's folder, by its activation
+// context. Call first at entry, before any library is loaded.
+void RestrictLibrarySearch();
 
 } // namespace taxlink::native

@@ -27,11 +27,26 @@ void Flush() {
     std::fflush(nullptr);
 }
 
+struct WitnessStart {
+    HANDLE started;
+    HANDLE mainThread;
+};
+
 // A thread that only waits. ExitProcess(N) stops every other thread of the process with code N
 // before the libraries' teardown begins, so this thread's exit code is the code the process is
-// ending with, and the process's own is not known yet at that point.
-DWORD WINAPI Witness(void* started) {
-    SetEvent(static_cast<HANDLE>(started));
+// ending with, and the process's own is not known yet at that point. It waits on the main
+// thread: when that thread ends by itself (an engine calling ExitThread there), the process
+// ends with its code, as it would have with no other thread left, instead of living on with
+// this one alone.
+DWORD WINAPI Witness(void* parameter) {
+    const WitnessStart start = *static_cast<WitnessStart*>(parameter);
+    SetEvent(start.started);
+    DWORD code = 0;
+    if (start.mainThread && WaitForSingleObject(start.mainThread, INFINITE) == WAIT_OBJECT_0 &&
+        GetExitCodeThread(start.mainThread, &code)) {
+        Flush();
+        TerminateProcess(GetCurrentProcess(), code);
+    }
     for (;;)
         Sleep(INFINITE);
 }
@@ -74,8 +89,14 @@ void GuardProcessEnd(FlushFunction flush) {
     const windows::UniqueHandle started(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!started)
         return;
+    // A real handle of this (the main) thread, which the witness keeps for the process's life.
+    HANDLE mainThread = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread,
+                         SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, 0))
+        mainThread = nullptr;
+    WitnessStart start{started.Get(), mainThread};
     // 32-bit wine can crash when the process ends while a thread is still starting: wait.
-    if (const HANDLE witness = CreateThread(nullptr, 0, Witness, started.Get(), 0, nullptr)) {
+    if (const HANDLE witness = CreateThread(nullptr, 0, Witness, &start, 0, nullptr)) {
         WaitForSingleObject(started.Get(), INFINITE);
         state.witness = witness;
         const DWORD slot = FlsAlloc(OnThreadCleanup);

@@ -1,6 +1,7 @@
 // The built program with the sample engine: what reaches the engine, and how the program ends.
 #include "ChildProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypedText,
                                            TypedCase{"Hangul", L"\uD55C\uAD6D"},
                                            TypedCase{"Emoji", L"\U0001F600"}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Wine's setting that makes the program `exe` take `library` from its own folder before wine's
+// own (a native-first load order), for as long as the test runs.
+class NativeLibraryFirst {
+  public:
+    NativeLibraryFirst(const std::wstring& exe, const wchar_t* library)
+        : key_(L"Software\\Wine\\AppDefaults\\" + exe) {
+        HKEY overrides = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &overrides, nullptr);
+        const std::wstring order = L"native,builtin";
+        RegSetValueExW(overrides, library, 0, REG_SZ, reinterpret_cast<const BYTE*>(order.c_str()),
+                       static_cast<DWORD>((order.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(overrides);
+    }
+    ~NativeLibraryFirst() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+    NativeLibraryFirst(const NativeLibraryFirst&) = delete;
+    NativeLibraryFirst& operator=(const NativeLibraryFirst&) = delete;
+
+  private:
+    std::wstring key_;
+};
+
+// A special-folder library planted beside the program, with wine told to take a library found
+// there before its own: the program never loads it (the lookup's library comes from the system
+// folder alone), and the engine beside the program is still created as the manifest says.
+TEST_F(LauncherEndToEnd, ALibraryPlantedBesideTheProgramIsNotLoaded) {
+    const fs::path folder = folder_ / "planted";
+    fs::create_directories(folder);
+    const fs::path from = FromAnsi(ThisProgramFolder());
+    for (const char* name : {"liblog4cxx.dll", "AppRunEngine.dll"})
+        fs::copy_file(from / name, folder / name);
+    fs::copy_file(from / "TaxLink.exe", folder / "Planted.exe");
+    fs::copy_file(from / "planted" / "shfolder.dll", folder / "shfolder.dll");
+    const NativeLibraryFirst nativeFirst(L"Planted.exe", L"shfolder");
+    const fs::path mark = folder_ / "mark.txt";
+    const ChildResult result =
+        RunWide((folder / "Planted.exe").wstring(), L"Planted.exe --exit-code=3",
+                WithRecord({{"TAXLINK_PLANTED_MARK", mark.string()}}), folder.wstring());
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 3u);
+    EXPECT_FALSE(fs::exists(mark)) << "loaded: " << ReadFile(mark);
+    EXPECT_FALSE(ReadRecord().empty()) << "the engine was not created";
+}
+
+// The engine ends the main thread (ExitThread) instead of returning from Run: the process ends
+// with that thread's code, as it would with no thread of the program's left.
+TEST_F(LauncherEndToEnd, AnEngineEndingTheMainThreadEndsTheProcessWithItsCode) {
+    const ChildResult result =
+        RunWithCommandLine(Program(), "TaxLink.exe --exit-thread=0x00C0FFEE", WithRecord());
+    ASSERT_TRUE(result.finished) << "the process lived on";
+    EXPECT_EQ(result.exitCode, 0x00C0FFEEu);
+}
 
 TEST_F(LauncherEndToEnd, WithoutTheEngineLibraryTheProgramEndsWithMinusOne) {
     const std::string program = ProgramWithoutEngine();

@@ -264,11 +264,16 @@ TEST_F(LogAmongUsers, WithoutHomeTheAccountsHomeReceivesTheLog) {
     ASSERT_EQ(chown(home.c_str(), otherUid_, otherUid_), 0);
     const ThrowawayAccount account(otherUid_, home);
     ASSERT_TRUE(account.Made());
-    const ChildResult result = RunProgram(
-        "/usr/bin/setpriv",
-        AsOtherUser({"env", "-u", "HOME", "-u", "XDG_CONFIG_HOME", "LC_ALL=C.UTF-8",
-                     ThisProgramFolder() + "/TaxLink", "--mark=nohome", "--exit-code=7"}),
-        {});
+    // The program from the test's folder: the build's may sit where other users cannot enter.
+    const fs::path programs = folder_ / "programs";
+    fs::create_directories(programs);
+    for (const char* name : {"TaxLink", "libAppRunEngine.so"})
+        fs::copy_file(fs::path(ThisProgramFolder()) / name, programs / name);
+    const ChildResult result =
+        RunProgram("/usr/bin/setpriv",
+                   AsOtherUser({"env", "-u", "HOME", "-u", "XDG_CONFIG_HOME", "LC_ALL=C.UTF-8",
+                                (programs / "TaxLink").string(), "--mark=nohome", "--exit-code=7"}),
+                   {});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
     const fs::path day = home / "Documents" / "Talvo" / "SystemLog" / "TaxLink" /
@@ -276,9 +281,10 @@ TEST_F(LogAmongUsers, WithoutHomeTheAccountsHomeReceivesTheLog) {
     EXPECT_NE(ReadFile(day).find(" --mark=nohome --exit-code=7 showCode="), std::string::npos);
 }
 
-// Without /proc the program cannot learn its own name: it logs nowhere rather than to nameless,
-// hidden files. (Nor can it find its engine beside itself then: it ends with the fatal notice.)
-TEST_F(LogAmongUsers, WithoutItsNameTheProgramLeavesNoHiddenFiles) {
+// Without /proc the program still knows its name (from the path it was started by), but cannot
+// hold its log tree through descriptors: it logs nowhere, leaves no nameless, hidden files, and
+// the engine still runs with its exit code.
+TEST_F(LogAmongUsers, WithoutProcTheStartLogsNowhereAndTheEngineRuns) {
     if (geteuid() != 0)
         GTEST_SKIP() << "masking /proc needs a mount namespace of the superuser's";
     const ChildResult result =
@@ -290,11 +296,13 @@ TEST_F(LogAmongUsers, WithoutItsNameTheProgramLeavesNoHiddenFiles) {
                     {"XDG_CONFIG_HOME", (folder_ / ".config").string()},
                     {"LC_ALL", "C.UTF-8"}});
     ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
     std::error_code missing;
     for (auto it = fs::recursive_directory_iterator(Documents(), missing);
          it != fs::recursive_directory_iterator(); ++it)
         EXPECT_NE(it->path().filename().string().front(), '.') << it->path();
     EXPECT_FALSE(fs::exists(LogRoot() / ".ini"));
+    EXPECT_EQ(ReadFile(DayFile()).find("--mark=nameless"), std::string::npos);
 }
 
 struct ForeignTreeCase {
@@ -347,6 +355,208 @@ TEST_P(ForeignHome, IsNeitherObeyedNorWritten) {
 INSTANTIATE_TEST_SUITE_P(Cases, ForeignHome,
                          ::testing::Values(ForeignTreeCase{"WithAnOverride", true},
                                            ForeignTreeCase{"WithoutAnOverride", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// An override that makes the start write `chosen` with a mark of its own.
+void WriteOverride(const fs::path& path, const fs::path& chosen) {
+    std::ofstream(path, std::ios::binary)
+        << "log4j.rootLogger = Info, o\r\n"
+           "log4j.appender.o = org.apache.log4j.FileAppender\r\n"
+           "log4j.appender.o.File = "
+        << chosen.string()
+        << "\r\n"
+           "log4j.appender.o.layout = org.apache.log4j.PatternLayout\r\n"
+           "log4j.appender.o.layout.ConversionPattern = CHOSEN %m%n\r\n";
+}
+
+std::size_t EntriesBelow(const fs::path& folder) {
+    std::size_t count = 0;
+    std::error_code missing;
+    for (auto it = fs::recursive_directory_iterator(folder, missing); it != decltype(it)(); ++it)
+        ++count;
+    return count;
+}
+
+struct UsersHomeCase {
+    const char* name;
+    bool userDirsElsewhere; // the user's user-dirs.dirs names a folder of the superuser's
+};
+
+class SuperuserWithAUsersHome : public LogAmongUsers,
+                                public ::testing::WithParamInterface<UsersHomeCase> {};
+
+// `env HOME=/home/u TaxLink` as the superuser, the user's documents folder missing: nothing is
+// made in that home nor where its user-dirs.dirs points, and the engine keeps its exit code.
+TEST_P(SuperuserWithAUsersHome, MakesNothingThere) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can be given another user's HOME";
+    const fs::path home = folder_ / "home";
+    const fs::path rootsOwn = folder_ / "roots-own";
+    fs::create_directories(home / ".config");
+    fs::create_directories(rootsOwn);
+    fs::permissions(rootsOwn, fs::perms::owner_all);
+    if (GetParam().userDirsElsewhere)
+        std::ofstream(home / ".config" / "user-dirs.dirs")
+            << "XDG_DOCUMENTS_DIR=\"" << (rootsOwn / "docs").string() << "\"\n";
+    for (const fs::path& entry : {home, home / ".config", home / ".config" / "user-dirs.dirs"}) {
+        if (fs::exists(entry)) {
+            ASSERT_EQ(lchown(entry.c_str(), otherUid_, otherUid_), 0);
+        }
+    }
+    const std::size_t before = EntriesBelow(folder_);
+    const ChildResult result =
+        RunProgram("/usr/bin/env",
+                   {"env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.string(), "LC_ALL=C.UTF-8",
+                    ThisProgramFolder() + "/TaxLink", "--mark=roothome", "--exit-code=7"},
+                   {});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
+    EXPECT_FALSE(fs::exists(home / "Documents"));
+    EXPECT_FALSE(fs::exists(rootsOwn / "docs"));
+    EXPECT_EQ(EntriesBelow(folder_), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SuperuserWithAUsersHome,
+                         ::testing::Values(UsersHomeCase{"DocumentsMissing", false},
+                                           UsersHomeCase{"UserDirsNameARootFolder", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct OpenLevelCase {
+    const char* name;
+    const char* level; // below the documents folder ("" for itself)
+    fs::perms mode;
+    bool tmpfs; // the documents folder is a file system that gives every file that mode
+    bool withOverride = true;
+};
+
+class OpenToOthers : public LogAmongUsers, public ::testing::WithParamInterface<OpenLevelCase> {};
+
+// What group or others can write is another user's: its override is not read and nothing is
+// written there, and the engine keeps its exit code.
+TEST_P(OpenToOthers, IsNeitherObeyedNorWritten) {
+    const OpenLevelCase& c = GetParam();
+    if (c.tmpfs && geteuid() != 0)
+        GTEST_SKIP() << "mounting needs the superuser";
+    const fs::path chosen = folder_ / "chosen.txt";
+    std::string script = "exec \"$0\" --mark=open --exit-code=7";
+    if (c.tmpfs) {
+        fs::create_directories(Documents());
+        // Everything the override needs is made inside the mount, as another user would.
+        script = "mount -t tmpfs -o mode=0777 none \"$1\" && mkdir -p \"$1/Talvo/SystemLog\" && "
+                 "cp \"$2\" \"$1/Talvo/SystemLog/TDefault.ini\" && " +
+                 script;
+        WriteOverride(folder_ / "override.ini", chosen);
+    } else {
+        MakeOpenTree();
+        WriteOverride(LogRoot() / "TDefault.ini", chosen);
+        // The module's folder and file matter only where no override wins.
+        if (!c.withOverride)
+            fs::remove(LogRoot() / "TDefault.ini");
+        if (std::string(c.name) == "PropertiesFile")
+            std::ofstream(LogRoot() / "TaxLink.ini") << "left alone\n";
+        fs::permissions(Documents() / c.level, c.mode);
+    }
+    const std::size_t before = EntriesBelow(Documents());
+    const ChildResult result =
+        c.tmpfs ? RunProgram("/usr/bin/unshare",
+                             {"unshare", "--mount", "--propagation", "private", "sh", "-c", script,
+                              ThisProgramFolder() + "/TaxLink", Documents().string(),
+                              (folder_ / "override.ini").string()},
+                             {{"HOME", folder_.string()},
+                              {"XDG_CONFIG_HOME", (folder_ / ".config").string()},
+                              {"LC_ALL", "C.UTF-8"}})
+                : Start("--mark=open");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
+    EXPECT_FALSE(fs::exists(chosen)) << "the override was obeyed";
+    EXPECT_EQ(EntriesBelow(Documents()), before) << "something was written there";
+    if (std::string(c.name) == "PropertiesFile") {
+        EXPECT_EQ(ReadFile(LogRoot() / "TaxLink.ini"), "left alone\n");
+    }
+}
+
+constexpr fs::perms kAll = fs::perms::all;
+constexpr fs::perms kGroupWrites = fs::perms::owner_all | fs::perms::group_all;
+constexpr fs::perms kOthersWrite = fs::perms::owner_all | fs::perms::others_all;
+constexpr fs::perms kFileForAll = fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::group_write |
+                                  fs::perms::others_read | fs::perms::others_write;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenToOthers,
+    ::testing::Values(OpenLevelCase{"Documents", "", kAll, false},
+                      OpenLevelCase{"DocumentsForTheGroup", "", kGroupWrites, false},
+                      OpenLevelCase{"Talvo", "Talvo", kAll, false},
+                      OpenLevelCase{"LogRoot", "Talvo/SystemLog", kOthersWrite, false},
+                      OpenLevelCase{"Override", "Talvo/SystemLog/TDefault.ini", kFileForAll, false},
+                      OpenLevelCase{"ModuleFolder", "Talvo/SystemLog/TaxLink", kAll, false, false},
+                      OpenLevelCase{"PropertiesFile", "Talvo/SystemLog/TaxLink.ini", kFileForAll,
+                                    false, false},
+                      OpenLevelCase{"FileSystemOpenToAll", "", kAll, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct SwapCase {
+    const char* name;
+    bool openDocuments; // else the home is open and the documents folder itself is swapped
+};
+
+class SwappedByAnotherUser : public LogAmongUsers,
+                             public ::testing::WithParamInterface<SwapCase> {};
+
+// Another user exchanging a folder of the tree for a link to their own tree, in a loop, while
+// the user starts the program: no start reads their override.
+TEST_P(SwappedByAnotherUser, NeverHandsThemTheConfiguration) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "starting a process as another user needs the superuser";
+    constexpr int kStarts = 500;
+    MakeOpenTree();
+    const fs::path theirs = folder_ / "theirs";
+    const fs::path chosen = theirs / "chosen.txt";
+    fs::create_directories(theirs / "Talvo" / "SystemLog");
+    WriteOverride(theirs / "Talvo" / "SystemLog" / "TDefault.ini", chosen);
+    fs::path swapped;
+    fs::path link;
+    if (GetParam().openDocuments) {
+        fs::permissions(Documents(), fs::perms::all);
+        swapped = Documents() / "Talvo";
+        link = Documents() / "elsewhere";
+        fs::create_symlink(theirs / "Talvo", link);
+    } else {
+        fs::permissions(folder_, fs::perms::all);
+        swapped = Documents();
+        link = folder_ / "elsewhere";
+        fs::create_symlink(theirs, link);
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(theirs))
+        ASSERT_EQ(lchown(entry.path().c_str(), otherUid_, otherUid_), 0);
+    ASSERT_EQ(lchown(theirs.c_str(), otherUid_, otherUid_), 0);
+    ASSERT_EQ(lchown(link.c_str(), otherUid_, otherUid_), 0);
+    // The appender may write what the override names, as the user.
+    fs::permissions(theirs, fs::perms::all);
+
+    int obeyed = 0;
+    int firstObeyed = 0;
+    {
+        // From the test's folder: the build's may sit where other users cannot enter.
+        const fs::path loop = folder_ / "taxlink_swap_loop";
+        fs::copy_file(ThisProgramFolder() + "/taxlink_swap_loop", loop);
+        const Background swapper(AsOtherUser({loop.string(), swapped.string(), link.string()}));
+        for (int start = 1; start <= kStarts; ++start) {
+            const ChildResult result = Start("--mark=race" + std::to_string(start));
+            ASSERT_TRUE(result.finished);
+            ASSERT_EQ(result.exitCode, 7) << result.errorOutput;
+            if (ReadFile(chosen).find("race" + std::to_string(start) + " ") != std::string::npos &&
+                ++obeyed == 1)
+                firstObeyed = start;
+        }
+    }
+    EXPECT_EQ(obeyed, 0) << "of " << kStarts << " starts read the other user's override, the first "
+                         << firstObeyed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwappedByAnotherUser,
+                         ::testing::Values(SwapCase{"TalvoInAnOpenDocumentsFolder", true},
+                                           SwapCase{"DocumentsInAnOpenHome", false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -339,28 +339,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramOutsideTheCodePage,
                          ::testing::ValuesIn(kNamesOutsideTheCodePage),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// Wine's setting that makes the program `exe` load `library` from its own folder rather than
-// wine's own, for as long as the test runs.
-class NativeLibraryFor {
-  public:
-    NativeLibraryFor(const std::wstring& exe, const wchar_t* library)
-        : key_(L"Software\\Wine\\AppDefaults\\" + exe) {
-        HKEY overrides = nullptr;
-        RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &overrides, nullptr);
-        const std::wstring order = L"native";
-        RegSetValueExW(overrides, library, 0, REG_SZ, reinterpret_cast<const BYTE*>(order.c_str()),
-                       static_cast<DWORD>((order.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(overrides);
-    }
-    ~NativeLibraryFor() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
-    NativeLibraryFor(const NativeLibraryFor&) = delete;
-    NativeLibraryFor& operator=(const NativeLibraryFor&) = delete;
-
-  private:
-    std::wstring key_;
-};
-
 // What the test made at the drive's root, removed when it ends, passed or not.
 class MadeAtTheRoot {
   public:
@@ -395,12 +373,11 @@ TEST_P(DocumentsFolderMissing, NothingIsWrittenOrReadAtTheDrivesRoot) {
         std::ofstream(root / "SystemLog" / "TDefault.ini", std::ios::binary)
             << PropertiesTo(folder_ / "planted.log");
     }
-    // A special-folder library beside the program that knows no documents folder; wine loads
-    // its own unless told to take the one found there.
+    // A documents folder the system cannot give: its setting names a drive that is not there.
+    // (A special-folder library planted beside the program is never loaded.)
+    userSetting_.Set(L"Q:\\taxlink-no-such-drive\\Documents");
+    answerCopy_.Set(L"Q:\\taxlink-no-such-drive\\Documents");
     const fs::path program = ProgramCopy("NoDocuments.exe");
-    fs::copy_file(ProgramFolderPath() / "no-documents-folder" / "shfolder.dll",
-                  program.parent_path() / "shfolder.dll");
-    const NativeLibraryFor native(L"NoDocuments.exe", L"shfolder");
     const ChildResult result = Start("--exit-code=5 --mark=nowhere", {}, folder_, program);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 5);
