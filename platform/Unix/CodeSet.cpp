@@ -60,6 +60,9 @@ CodeSet CodeSetFromName(std::string_view name) {
 
 CodeSet CodeSetOfLocale(const std::string& localeName) {
     CodeSet codeSet = CodeSetFromName(CodeSetNameOfLocale(localeName));
+    // UTF-8 is also what a code set without a converter falls back to: nothing to probe.
+    if (codeSet.iconvName == "UTF-8")
+        return codeSet;
     const iconv_t probe = iconv_open(codeSet.iconvName.c_str(), "UTF-16LE");
     if (probe == reinterpret_cast<iconv_t>(-1))
         return CodeSetFromName("ANSI_X3.4-1968");
