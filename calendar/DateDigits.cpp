@@ -9,19 +9,14 @@ namespace taxlink {
 namespace {
 
 // Writes the two digits of `value` (0 to 99).
-char* PutTwoDigits(char* at, std::int32_t value) noexcept {
+inline char* PutTwoDigits(char* at, std::int32_t value) noexcept {
     at[0] = static_cast<char>('0' + value / 10);
     at[1] = static_cast<char>('0' + value % 10);
     return at + 2;
 }
 
-// Writes `value` (not negative) zero-padded to at least `width` digits, as "%0*d" does: once a
-// day the log file name is formed with it, so no format string is interpreted here.
-char* PutZeroPadded(char* at, char* end, std::int32_t value, int width) noexcept {
-    if (width == 2 && value >= 0 && value < 100)
-        return PutTwoDigits(at, value);
-    if (width == 4 && value >= 0 && value < 10000)
-        return PutTwoDigits(PutTwoDigits(at, value / 100), value % 100);
+// `value` as "%0*d" writes it: a number that the width does not hold (never a date's), in full.
+[[gnu::noinline]] char* PutLongNumber(char* at, char* end, std::int32_t value, int width) noexcept {
     char digits[12];
     const char* last = std::to_chars(digits, digits + sizeof digits, value).ptr;
     const bool negative = digits[0] == '-';
@@ -34,6 +29,17 @@ char* PutZeroPadded(char* at, char* end, std::int32_t value, int width) noexcept
     for (; first != last && at != end; ++first)
         *at++ = *first;
     return at;
+}
+
+// Writes `value` zero-padded to at least `width` (2 or 4) digits, as "%0*d" does: the log file
+// name is formed with it at every start, so no format string is interpreted here.
+inline char* PutZeroPadded(char* at, char* end, std::int32_t value, int width) noexcept {
+    const auto digits = static_cast<std::uint32_t>(value);
+    if (width == 2 && digits < 100)
+        return PutTwoDigits(at, value);
+    if (width == 4 && digits < 10000)
+        return PutTwoDigits(PutTwoDigits(at, value / 100), value % 100);
+    return PutLongNumber(at, end, value, width);
 }
 
 } // namespace
