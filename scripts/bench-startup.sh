@@ -4,7 +4,9 @@
 # the engine by its path) and against StartupBaseline (the launcher's own course without the
 # logging bootstrap). Release build; each pair runs interleaved (which goes first alternates),
 # since runs one after another follow the machine's load, on two pinned cores. Prints the median
-# of the pairs' ratios with its quartiles, and the medians of the times.
+# of the pairs' ratios with its quartiles, and the medians of the times; then the peak resident
+# memory (/usr/bin/time) of stripped copies of the launcher and the bare launcher, as the packages
+# carry the images, in pairs as well.
 #   scripts/bench-startup.sh [pairs]            BENCH_LOCALE=ja_JP.UTF-8 for another locale
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,4 +60,35 @@ for name in names:
 for against in ("bare", "baseline"):
     low, mid, high = quartiles([l / b for l, b in zip(times["launcher"], times[against])])
     print(f"launcher / {against}: median of {runs} pair ratios {mid:.3f} (quartiles {low:.3f}-{high:.3f})")
+PY
+
+stripped=$home/stripped
+mkdir -p "$stripped"
+cp "$bin/TaxLink" "$bin/BareLauncher" "$bin/libAppRunEngine.so" "$stripped/"
+strip --strip-all "$stripped/TaxLink" "$stripped/BareLauncher"
+strip --strip-unneeded "$stripped/libAppRunEngine.so"
+"${pin[@]}" python3 - "${BENCH_MEMORY_PAIRS:-200}" <<PY
+import statistics, subprocess, sys, tempfile
+runs = int(sys.argv[1])
+commands = {
+    "launcher": ["$stripped/TaxLink"],
+    "bare": ["$stripped/BareLauncher", "$home/baseline.ini", "$stripped/libAppRunEngine.so"],
+}
+
+def peak(command):
+    with tempfile.NamedTemporaryFile("r") as out:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + command,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        return int(out.read().split()[-1])
+
+peaks = {name: [] for name in commands}
+for i in range(runs):
+    for name in (list(commands) if i % 2 == 0 else list(commands)[::-1]):
+        peaks[name].append(peak(commands[name]))
+for name, values in peaks.items():
+    print(f"{name:9} peak RSS median {statistics.median(values)} kB (range {min(values)}-{max(values)})")
+ratios = [l / b for l, b in zip(peaks["launcher"], peaks["bare"])]
+q = statistics.quantiles(ratios, n=4)
+print(f"peak RSS launcher / bare: median of {runs} pair ratios {statistics.median(ratios):.3f} "
+      f"(quartiles {q[0]:.3f}-{q[2]:.3f})")
 PY
