@@ -37,21 +37,34 @@ commands = {
     "launcher": [loader, os.path.join(bin, "TaxLink.exe")],
     "bare": [loader, os.path.join(bin, "BareLauncher.exe"), ini, "AppRunEngine.dll"],
 }
+failures = []
 
+# The time of one start, or None when it failed (under wine a start now and then cannot open its
+# apartment, with exit code 1): such a pair is run again, and the failures are counted.
 def start(name):
     began = time.perf_counter()
-    subprocess.run(commands[name], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, cwd=bin, check=True)
+    code = subprocess.run(commands[name], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, cwd=bin).returncode
+    if code != 0:
+        failures.append((name, code))
+        if len(failures) > runs // 10:
+            sys.exit(f"too many failed starts: {failures}")
+        return None
     return time.perf_counter() - began
 
 for name in commands:  # warm the caches
     for _ in range(5):
         start(name)
+failures.clear()
 times = {name: [] for name in commands}
 names = list(commands)
 for i in range(runs):
-    for name in (names if i % 2 == 0 else names[::-1]):
-        times[name].append(start(name))
+    while True:
+        pair = {name: start(name) for name in (names if i % 2 == 0 else names[::-1])}
+        if None not in pair.values():
+            break
+    for name, elapsed in pair.items():
+        times[name].append(elapsed)
 
 def quartiles(values):
     q = statistics.quantiles(values, n=4)
@@ -62,12 +75,14 @@ for name in names:
     print(f"{name:9} median {mid * 1e3:.2f} ms (quartiles {low * 1e3:.2f}-{high * 1e3:.2f})")
 low, mid, high = quartiles([l / b for l, b in zip(times["launcher"], times["bare"])])
 print(f"launcher / bare: median of {runs} pair ratios {mid:.3f} (quartiles {low:.3f}-{high:.3f})")
+if failures:
+    print(f"failed starts, run again: {failures}")
 PY
 
 # Peak memory of the stripped images: /usr/bin/time's child is the wine process itself.
 stripped=$work/stripped
 mkdir -p "$stripped"
-cp "$bin/TaxLink.exe" "$bin/BareLauncher.exe" "$bin/AppRunEngine.dll" "$bin"/*.dll "$stripped/"
+cp "$bin/TaxLink.exe" "$bin/BareLauncher.exe" "$bin"/*.dll "$stripped/"
 x86_64-w64-mingw32-strip --strip-debug "$stripped"/*.exe "$stripped"/*.dll
 "${pin[@]}" python3 - "${BENCH_MEMORY_PAIRS:-40}" "$WINELOADER" "$stripped" "$ini" <<'PY'
 import os, statistics, subprocess, sys, tempfile
@@ -79,15 +94,21 @@ commands = {
 
 def peak(name):
     with tempfile.NamedTemporaryFile("r") as out:
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + commands[name],
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, cwd=folder, check=True)
-        return int(out.read().split()[-1])
+        code = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + commands[name],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, cwd=folder).returncode
+        return int(out.read().split()[-1]) if code == 0 else None
 
 peaks = {name: [] for name in commands}
 for i in range(runs):
-    for name in (list(commands) if i % 2 == 0 else list(commands)[::-1]):
-        peaks[name].append(peak(name))
+    for attempt in range(5):
+        pair = {name: peak(name) for name in (list(commands) if i % 2 == 0 else list(commands)[::-1])}
+        if None not in pair.values():
+            break
+    else:
+        sys.exit("starts keep failing")
+    for name, value in pair.items():
+        peaks[name].append(value)
 for name, values in peaks.items():
     print(f"{name:9} peak RSS median {statistics.median(values) / 1024:.2f} MB "
           f"(range {min(values) / 1024:.2f}-{max(values) / 1024:.2f})")
