@@ -83,7 +83,9 @@ PY
 stripped=$work/stripped
 mkdir -p "$stripped"
 cp "$bin/TaxLink.exe" "$bin/BareLauncher.exe" "$bin"/*.dll "$stripped/"
-x86_64-w64-mingw32-strip --strip-debug "$stripped"/*.exe "$stripped"/*.dll
+for image in "$stripped"/*.exe "$stripped"/*.dll; do # as scripts/pack-folder.sh strips them
+    x86_64-w64-mingw32-objcopy --strip-all --remove-section=.gnu_debuglink -- "$image"
+done
 "${pin[@]}" python3 - "${BENCH_MEMORY_PAIRS:-40}" "$WINELOADER" "$stripped" "$ini" <<'PY'
 import os, statistics, subprocess, sys, tempfile
 runs, loader, folder, ini = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]

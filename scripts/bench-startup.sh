@@ -65,8 +65,9 @@ PY
 stripped=$home/stripped
 mkdir -p "$stripped"
 cp "$bin/TaxLink" "$bin/BareLauncher" "$bin/libAppRunEngine.so" "$stripped/"
-strip --strip-all "$stripped/TaxLink" "$stripped/BareLauncher"
-strip --strip-unneeded "$stripped/libAppRunEngine.so"
+for image in "$stripped"/*; do # as scripts/pack-folder.sh strips them
+    objcopy --strip-unneeded --remove-section=.comment --remove-section=.gnu_debuglink -- "$image"
+done
 "${pin[@]}" python3 - "${BENCH_MEMORY_PAIRS:-200}" <<PY
 import statistics, subprocess, sys, tempfile
 runs = int(sys.argv[1])
