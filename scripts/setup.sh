@@ -14,6 +14,7 @@ packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
     xvfb xauth xdotool imagemagick fonts-ipafont-gothic zenity
     msitools wixl lintian osslsigncode openssl binutils dpkg-dev zip unzip
+    python3 time # the start benchmarks: their loops, and the peak memory of a start
 )
 
 # The 32-bit Windows program runs under 32-bit wine, an i386 package.
