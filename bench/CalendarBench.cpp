@@ -1,7 +1,7 @@
 // Cost of the calendar's conversions, against a well-known constant-time days-to-civil
-// conversion (400-year eras) as the baseline, and of the date digits against a writer of the same
-// bytes with std::to_chars. Prints the ratios at the end: IDate(serial) at most 1.5 times its
-// baseline, DateToDigits at most 2 times its.
+// conversion (400-year eras) as the baseline, and of the date digits against a plain writer of the
+// same bytes into an MbString. Prints the ratios at the end: IDate(serial) at most 1.5 times its
+// baseline, DateToDigits at most 1.5 times its.
 #include "calendar/Date.h"
 #include "calendar/DateDigits.h"
 #include "text/MbString.h"
@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace taxlink {
@@ -105,35 +106,32 @@ void BM_DateToDigitsYearMonthDay(benchmark::State& state) {
 }
 BENCHMARK(BM_DateToDigitsYearMonthDay);
 
-// Writes `value` (not negative) with at least `width` digits, zeros in front.
-char* PutZeroPadded(char* at, std::int32_t value, int width) {
-    char digits[12];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    for (auto length = static_cast<int>(end - digits); length < width; ++length)
-        *at++ = '0';
-    for (const char* digit = digits; digit != end; ++digit)
-        *at++ = *digit;
-    return at;
+// The reference: the same eight digits written plainly into the same kind of string,
+// std::to_chars for the year, two digits at a time for month and day, then one Assign.
+char* PutTwoDigits(char* at, std::int32_t value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+    return at + 2;
 }
 
-// The same eight digits into a string of the same kind, by std::to_chars.
 void BM_ToCharsYearMonthDay(benchmark::State& state) {
     std::vector<IDate> dates;
     for (std::int32_t serial : Serials())
         dates.emplace_back(serial);
-    std::string out;
+    MbString out;
     std::size_t i = 0;
     for (auto _ : state) {
         const IDate& date = dates[i++ & (kInputCount - 1)];
-        out.clear();
-        if (date.serial != 0) {
+        if (date.serial == 0) {
+            out.Clear();
+        } else {
             char buffer[32];
-            char* end = PutZeroPadded(buffer, date.year, 4);
-            end = PutZeroPadded(end, date.month, 2);
-            end = PutZeroPadded(end, date.day, 2);
-            out.append(buffer, static_cast<std::size_t>(end - buffer));
+            char* end = std::to_chars(buffer, buffer + sizeof buffer, date.year).ptr;
+            end = PutTwoDigits(end, date.month);
+            end = PutTwoDigits(end, date.day);
+            out.Assign(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
         }
-        benchmark::DoNotOptimize(out.size());
+        benchmark::DoNotOptimize(out.Length());
         benchmark::ClobberMemory();
     }
 }
@@ -147,5 +145,5 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"IDate(serial) / baseline", "BM_IDateFromSerial", "BM_BaselineDaysToCivil", 1.5},
          {"DateToDigits / to_chars writer", "BM_DateToDigitsYearMonthDay", "BM_ToCharsYearMonthDay",
-          2.0}});
+          1.5}});
 }

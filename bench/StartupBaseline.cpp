@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     log4cxx::PropertyConfigurator::configure(log4cxx::File(argv[1]));
     taxlink::FormedCommandLine process(
         taxlink::FormCommandLine(argc, argv, taxlink::AnsiLeadBytes()));
-    taxlink::posix::PosixCom com(taxlink::ApplicationManifest());
+    taxlink::posix::PosixCom com(taxlink::ApplicationComServers());
     taxlink::posix::EmbeddedStringTable resources(taxlink::EmbeddedStrings(),
                                                   taxlink::kEmbeddedStringLanguage);
     const taxlink::LauncherServices services{process, com, taxlink::native::Text(), resources,

@@ -47,6 +47,8 @@ bool IsUsableParent(const MbString& parent, FileSystemApi& fileSystem) {
     return fileSystem.LastError() == kErrorAlreadyExists;
 }
 
+bool MakeThenLook(const MbString& whole, const MbString& parent, FileSystemApi& fileSystem);
+
 } // namespace
 
 bool GetSpecialFolder(char* buffer, std::int32_t folderId, bool retry, FileSystemApi& fileSystem) {
@@ -96,9 +98,40 @@ bool CreateFolderTree(const char* path, FileSystemApi& fileSystem) {
         fileSystem.SetLastError(kErrorInvalidName);
         return false;
     }
+    if (fileSystem.Style() == PathStyle::Posix)
+        return MakeThenLook(whole, parent, fileSystem);
     if (!IsUsableParent(parent, fileSystem))
         return false;
     return CreateFolder(whole.CStr(), fileSystem);
 }
+
+namespace {
+
+// The course for a system whose folder creation says exactly why it refused (Linux): make the
+// level first, which is all a start does when its folders are there; a missing parent is made
+// the same way and the level again; only a refusal for another reason looks at the parent and
+// takes the course above. Results and the error left are those of that course.
+bool MakeThenLook(const MbString& whole, const MbString& parent, FileSystemApi& fileSystem) {
+    const std::error_code error = fileSystem.MakeFolder(whole.CStr());
+    if (!error)
+        return true;
+    if (WindowsErrorNumber(error) == kErrorAlreadyExists) {
+        fileSystem.SetLastError(kErrorAlreadyExists);
+        return false;
+    }
+    if (IsMissingEntry(error) || error == WindowsError(kErrorPathNotFound)) {
+        if (CreateFolderTree(parent.CStr(), fileSystem))
+            return CreateFolder(whole.CStr(), fileSystem);
+        // The parent is there after all (a dangling link, another process made it, a file):
+        // the look decides.
+        if (fileSystem.LastError() != kErrorAlreadyExists)
+            return false;
+    }
+    if (!IsUsableParent(parent, fileSystem))
+        return false;
+    return CreateFolder(whole.CStr(), fileSystem);
+}
+
+} // namespace
 
 } // namespace taxlink

@@ -2,6 +2,7 @@
 
 #include "base/UniqueResource.h"
 
+#include <algorithm>
 #include <climits>
 #include <expat.h>
 
@@ -184,6 +185,31 @@ std::optional<std::string> FindComServerFile(std::string_view manifest, const Gu
                 found = file.name;
             }
     return entries == 1 ? found : std::nullopt;
+}
+
+std::vector<std::pair<Guid, std::string>> ComServerFiles(std::string_view manifest) {
+    std::vector<std::pair<Guid, std::string>> servers;
+    const auto files = ReadManifestFiles(manifest);
+    if (!files)
+        return servers;
+    std::vector<Guid> seen;
+    for (const ManifestFile& file : *files)
+        for (const Guid& clsid : file.classes) {
+            if (std::find(seen.begin(), seen.end(), clsid) != seen.end())
+                continue;
+            seen.push_back(clsid);
+            int entries = 0;
+            const std::string* name = nullptr;
+            for (const ManifestFile& other : *files)
+                for (const Guid& guid : other.classes)
+                    if (guid == clsid) {
+                        ++entries;
+                        name = other.name ? &*other.name : nullptr;
+                    }
+            if (entries == 1 && name)
+                servers.emplace_back(clsid, *name);
+        }
+    return servers;
 }
 
 } // namespace taxlink

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace taxlink {
@@ -42,5 +43,9 @@ std::optional<std::vector<ManifestFile>> ReadManifestFiles(std::string_view mani
 // The name of the one file that serves `clsid`; none when no file does, when more than one
 // entry names it (Windows refuses such a manifest), or when the manifest is not well-formed.
 std::optional<std::string> FindComServerFile(std::string_view manifest, const Guid& clsid);
+
+// Every class that FindComServerFile finds a file for, with that file, in the order of first
+// listing; empty when the manifest is not well-formed.
+std::vector<std::pair<Guid, std::string>> ComServerFiles(std::string_view manifest);
 
 } // namespace taxlink

@@ -1,6 +1,7 @@
 # Generates the Linux build's copy of the program's resources from the files that the Windows
-# resource compiler reads: the string table's entries and the manifest's text.
-#   cmake -DSTRINGS=... -DMANIFEST=... -DOUTPUT=... -P EmbedResources.cmake
+# resource compiler reads: the string table's entries and the manifest's text, with the classes
+# the manifest registers as the checker wrote them (taxlink_manifest_check --servers).
+#   cmake -DSTRINGS=... -DMANIFEST=... -DSERVERS=... -DOUTPUT=... -P EmbedResources.cmake
 file(STRINGS "${STRINGS}" lines ENCODING UTF-8)
 set(entries "")
 foreach(line IN LISTS lines)
@@ -14,6 +15,8 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 
+file(READ "${SERVERS}" servers)
+
 file(READ "${MANIFEST}" manifest HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," manifest_bytes "${manifest}")
 
@@ -26,6 +29,9 @@ namespace {
 const StringResource kStrings[] = {
 ${entries}};
 const char kManifest[] = {${manifest_bytes}};
+// The build's check lets no manifest through without AppRun, so the table is never empty.
+const ComServer kComServers[] = {
+${servers}};
 } // namespace
 
 StringResourceList EmbeddedStrings() {
@@ -33,6 +39,10 @@ StringResourceList EmbeddedStrings() {
 }
 
 std::string_view ApplicationManifest() { return {kManifest, sizeof kManifest}; }
+
+ComServerList ApplicationComServers() {
+    return {kComServers, kComServers + sizeof kComServers / sizeof kComServers[0]};
+}
 
 } // namespace taxlink
 ")

@@ -3,6 +3,7 @@
 // to the platform layer (platform/Unix/ProgramResources.h).
 #pragma once
 
+#include "base/ComServers.h"
 #include "base/StringTableBlocks.h"
 
 #include <cstdint>
@@ -15,5 +16,7 @@ constexpr std::uint16_t kEmbeddedStringLanguage = 0x0411;
 
 StringResourceList EmbeddedStrings();
 std::string_view ApplicationManifest();
+// The classes that manifest registers with their files, as the build's check read them.
+ComServerList ApplicationComServers();
 
 } // namespace taxlink

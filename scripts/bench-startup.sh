@@ -1,50 +1,95 @@
 #!/usr/bin/env bash
-# Times a whole start (process start, logging set-up, engine, exit) of the launcher against a
-# baseline that sets the locale, configures log4cxx from an existing copy of the same properties
-# file and calls the same engine. The two run in interleaved pairs (which goes first alternates),
-# since runs one after another follow the machine's load; medians of many pairs, and their ratio.
-#   scripts/bench-startup.sh [pairs]
+# Times a whole start (process start, logging set-up, engine, exit) of the launcher against the
+# bare launcher (bench/BareLauncher.cpp: locale, log4cxx from a copy of the same properties file,
+# the engine by its path) and against StartupBaseline (the launcher's own course without the
+# logging bootstrap). Release build; each pair runs interleaved (which goes first alternates),
+# since runs one after another follow the machine's load, on two pinned cores. Prints the median
+# of the pairs' ratios with its quartiles, and the medians of the times; then the peak resident
+# memory (/usr/bin/time) of stripped copies of the launcher and the bare launcher, as the packages
+# carry the images, in pairs as well.
+#   scripts/bench-startup.sh [pairs]            BENCH_LOCALE=ja_JP.UTF-8 for another locale
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-500}
+build=build/bench-release
 
 scripts/setup.sh
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target TaxLink StartupBaseline >/dev/null
+cmake --preset linux -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target TaxLink StartupBaseline BareLauncher AppRunEngine >/dev/null
 
 home=$(mktemp -d "${BENCH_TMPDIR:-${TMPDIR:-/tmp}}/taxlink-bench.XXXXXX")
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config LC_ALL=${BENCH_LOCALE:-C.UTF-8}
-bin=$PWD/build/linux/bin
+bin=$PWD/$build/bin
 "$bin/TaxLink" >/dev/null # makes the folders and the properties file
 cp "$home/Documents/Talvo/SystemLog/TaxLink.ini" "$home/baseline.ini"
 
 pin=()
-command -v taskset >/dev/null && pin=(taskset -c 1)
-python3 - "$runs" "${pin[@]}" -- "$bin/TaxLink" -- "$bin/StartupBaseline" "$home/baseline.ini" <<'PY'
+command -v taskset >/dev/null && pin=(taskset -c "${BENCH_CORES:-2,3}")
+"${pin[@]}" python3 - "$runs" <<PY
 import statistics, subprocess, sys, time
-args = sys.argv[1:]
-runs = int(args.pop(0))
-first = args.index("--")
-pin, rest = args[:first], args[first + 1:]
-second = rest.index("--")
-commands = {"launcher": pin + rest[:second], "baseline": pin + rest[second + 1:]}
-times = {name: [] for name in commands}
+runs = int(sys.argv[1])
+commands = {
+    "launcher": ["$bin/TaxLink"],
+    "bare": ["$bin/BareLauncher", "$home/baseline.ini", "$bin/libAppRunEngine.so"],
+    "baseline": ["$bin/StartupBaseline", "$home/baseline.ini"],
+}
 
 def start(command):
     began = time.perf_counter()
     subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     return time.perf_counter() - began
 
-for name, command in commands.items():  # warm the caches
+for command in commands.values():  # warm the caches
     for _ in range(20):
         start(command)
+times = {name: [] for name in commands}
+names = list(commands)
 for i in range(runs):
-    order = ["launcher", "baseline"] if i % 2 == 0 else ["baseline", "launcher"]
+    order = names[i % len(names):] + names[:i % len(names)]
     for name in order:
         times[name].append(start(commands[name]))
-launcher, baseline = statistics.median(times["launcher"]), statistics.median(times["baseline"])
-ratios = sorted(l / b for l, b in zip(times["launcher"], times["baseline"]))
-print(f"median launcher {launcher * 1e3:.3f} ms, baseline {baseline * 1e3:.3f} ms, "
-      f"ratio {launcher / baseline:.3f} (median of the pairs' ratios {statistics.median(ratios):.3f})")
+
+def quartiles(values):
+    q = statistics.quantiles(values, n=4)
+    return q[0], statistics.median(values), q[2]
+
+for name in names:
+    low, mid, high = quartiles(times[name])
+    print(f"{name:9} median {mid * 1e3:.3f} ms (quartiles {low * 1e3:.3f}-{high * 1e3:.3f})")
+for against in ("bare", "baseline"):
+    low, mid, high = quartiles([l / b for l, b in zip(times["launcher"], times[against])])
+    print(f"launcher / {against}: median of {runs} pair ratios {mid:.3f} (quartiles {low:.3f}-{high:.3f})")
+PY
+
+stripped=$home/stripped
+mkdir -p "$stripped"
+cp "$bin/TaxLink" "$bin/BareLauncher" "$bin/libAppRunEngine.so" "$stripped/"
+for image in "$stripped"/*; do # as scripts/pack-folder.sh strips them
+    objcopy --strip-unneeded --remove-section=.comment --remove-section=.gnu_debuglink -- "$image"
+done
+"${pin[@]}" python3 - "${BENCH_MEMORY_PAIRS:-200}" <<PY
+import statistics, subprocess, sys, tempfile
+runs = int(sys.argv[1])
+commands = {
+    "launcher": ["$stripped/TaxLink"],
+    "bare": ["$stripped/BareLauncher", "$home/baseline.ini", "$stripped/libAppRunEngine.so"],
+}
+
+def peak(command):
+    with tempfile.NamedTemporaryFile("r") as out:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + command,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        return int(out.read().split()[-1])
+
+peaks = {name: [] for name in commands}
+for i in range(runs):
+    for name in (list(commands) if i % 2 == 0 else list(commands)[::-1]):
+        peaks[name].append(peak(commands[name]))
+for name, values in peaks.items():
+    print(f"{name:9} peak RSS median {statistics.median(values)} kB (range {min(values)}-{max(values)})")
+ratios = [l / b for l, b in zip(peaks["launcher"], peaks["bare"])]
+q = statistics.quantiles(ratios, n=4)
+print(f"peak RSS launcher / bare: median of {runs} pair ratios {statistics.median(ratios):.3f} "
+      f"(quartiles {q[0]:.3f}-{q[2]:.3f})")
 PY

@@ -14,7 +14,8 @@ packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
     xvfb xauth xdotool imagemagick fonts-ipafont-gothic zenity
     msitools wixl lintian osslsigncode openssl binutils dpkg-dev zip unzip
-    softhsm2 libengine-pkcs11-openssl python3
+    softhsm2 libengine-pkcs11-openssl # the signing tests: a key in a token
+    python3 time # the start benchmarks' loops and a start's peak memory; the signing tests' TSA
 )
 
 # The 32-bit Windows program runs under 32-bit wine, an i386 package.

@@ -3,6 +3,7 @@
 #include "text/HResultError.h"
 #include "text/QuickFormat.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -59,9 +60,10 @@ MbString& MbString::Append(char ch) {
 }
 
 MbString& MbString::AppendInt(std::int64_t value) {
+    // What "%lld" writes, without the C runtime's formatter (whose code a start need not touch).
     char digits[24];
-    const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-    return Append(std::string_view(digits, static_cast<std::size_t>(length)));
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 MbString& MbString::AppendFormat(const char* format, ...) {

@@ -1,8 +1,11 @@
 #include "calendar/DateDigits.h"
 
+#include "calendar/EraDate.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -65,6 +68,45 @@ INSTANTIATE_TEST_SUITE_P(
                       DigitsCase{"LastDay", 9999, 12, 31, 0x70, "99991231"},
                       DigitsCase{"ZeroPadded", 2024, 1, 5, 0x70, "20240105"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The digits are written without a format string; over every day of the range and every
+// selection they are what the printf formats "%0*d" and "%c%0*d" give.
+TEST(DateToDigits, EveryDayAndSelectionMatchesThePrintfFormats) {
+    const std::uint32_t selections[] = {0x10, 0x20, 0x40, 0x30, 0x60, 0x70, 0x90, 0xB0, 0xF0};
+    MbString out;
+    for (std::int32_t serial = 1; serial <= kLastSerial; ++serial) {
+        const IDate date(serial);
+        IEraDate eraDate;
+        eraDate.Set(date);
+        const std::int32_t letter = EraLetter(eraDate.era);
+        for (const std::uint32_t flags : selections) {
+            char expected[64] = "";
+            int length = 0;
+            const bool era = (flags & 0x90) == 0x90;
+            if (!era || letter >= 0) {
+                if (era)
+                    length += std::snprintf(expected + length, sizeof expected - length, "%c%0*d",
+                                            letter, 2, eraDate.eraYear);
+                else if (flags & 0x10)
+                    length += std::snprintf(expected + length, sizeof expected - length, "%0*d", 4,
+                                            date.year);
+                if (flags & 0x20)
+                    length += std::snprintf(expected + length, sizeof expected - length, "%0*d", 2,
+                                            date.month);
+                if (flags & 0x40)
+                    length += std::snprintf(expected + length, sizeof expected - length, "%0*d", 2,
+                                            date.day);
+            }
+            const std::int32_t result = DateToDigits(date, flags, out);
+            if (out != expected || result != length) {
+                ADD_FAILURE() << date.year << "-" << date.month << "-" << date.day << " flags 0x"
+                              << std::hex << flags << std::dec << ": \"" << out.CStr() << "\" ("
+                              << result << "), expected \"" << expected << "\"";
+                return;
+            }
+        }
+    }
+}
 
 TEST(EraLetter, OnlyTheErasFromMeijiOnHaveOne) {
     const struct {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace taxlink {
@@ -94,6 +95,75 @@ TEST_F(TreeCourse, ANetworkShareEndsTheRecursion) {
     EXPECT_FALSE(CreateFolderTree("\\\\srv\\share\\x", fs));
     EXPECT_EQ(Made(), (std::vector<std::string>{"\\\\srv\\share"}));
 }
+
+// ---- The course on a system whose creation says why it refused (Linux): a level is made first
+// and looked at only when making it failed for another reason than a missing parent.
+
+struct MakeFirstCase {
+    const char* name;
+    std::vector<std::string> folders, files; // there beforehand
+    const char* path;
+    bool created;
+    std::vector<std::string> calls; // every call the course makes, in order
+    std::uint32_t error;            // the error left when it failed; 0: whatever the look left
+};
+
+void PrintTo(const MakeFirstCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MakeFirstCourse : public ::testing::TestWithParam<MakeFirstCase> {
+  protected:
+    FakeFileSystem fs{PathStyle::Posix};
+};
+
+TEST_P(MakeFirstCourse, MakesEachLevelWithoutLookingFirst) {
+    const MakeFirstCase& c = GetParam();
+    for (const std::string& folder : c.folders)
+        fs.entries[folder] = kAttributeDirectory;
+    for (const std::string& file : c.files)
+        fs.entries[file] = kAttributeArchive;
+    fs.SetLastError(0);
+    EXPECT_EQ(CreateFolderTree(c.path, fs), c.created);
+    EXPECT_EQ(fs.calls, c.calls);
+    if (!c.created && c.error != 0) {
+        EXPECT_EQ(fs.LastError(), c.error);
+    }
+    for (const std::string& file : c.files)
+        EXPECT_EQ(fs.entries[file], kAttributeArchive) << file;
+    EXPECT_EQ(fs.openSearches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MakeFirstCourse,
+    ::testing::Values(
+        MakeFirstCase{"ThereAlreadyIsOneCall",
+                      {"/w", "/w/a"},
+                      {},
+                      "/w/a",
+                      false,
+                      {"make /w/a"},
+                      kErrorAlreadyExists},
+        MakeFirstCase{"ParentThereIsOneCall", {"/w"}, {}, "/w/a/", true, {"make /w/a/"}, 0},
+        MakeFirstCase{"MissingLevelsFromTheTopDown",
+                      {"/w"},
+                      {},
+                      "/w/a/b/c",
+                      true,
+                      {"make /w/a/b/c", "make /w/a/b", "make /w/a", "make /w/a/b", "make /w/a/b/c"},
+                      0},
+        MakeFirstCase{
+            "FileAsTheTarget", {"/w"}, {"/w/f"}, "/w/f", false, {"make /w/f"}, kErrorAlreadyExists},
+        // The fake refuses a level under a file as Windows does, as if it were missing: the
+        // parent's creation says it is there, and the look finds a file.
+        MakeFirstCase{"FileInTheWayIsLookedAt",
+                      {"/w"},
+                      {"/w/f"},
+                      "/w/f/x",
+                      false,
+                      {"make /w/f/x", "make /w/f", "find /w/f", "end"},
+                      0}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Inputs at the edges of the split: each must end, with what it returned and made.
 struct EndCase {
@@ -285,6 +355,60 @@ TEST_F(FoldersOnDisk, CreateFolderTreeForTheMixedSeparatorPath) {
     testing::MakeFolderOrFail(folder / "a");
     EXPECT_TRUE(CreateFolderTree((folder / "a" + "/b").c_str(), native::FileSystem()));
     EXPECT_TRUE(testing::IsFolder(folder / "a\\b"));
+}
+#endif
+
+#if !defined(_WIN32)
+// The platform's own layer, counted: ten missing levels are made with one mkdir each, plus one
+// refused for each level below the first, and never a look at a folder.
+class CountingFileSystem final : public FileSystemApi {
+  public:
+    PathStyle Style() const override { return real_.Style(); }
+    const LeadByteTable& LeadBytes() const override { return real_.LeadBytes(); }
+    std::unique_ptr<FolderListing> List(const char* pattern, std::error_code& error) override {
+        ++looks;
+        return real_.List(pattern, error);
+    }
+    std::error_code Status(const char* path, EntryStatus& status) override {
+        ++looks;
+        return real_.Status(path, status);
+    }
+    std::error_code MakeFolder(const char* path) override {
+        const std::error_code error = real_.MakeFolder(path);
+        ++(error ? refused : made);
+        return error;
+    }
+    bool SpecialFolder(std::int32_t folder, bool retry, std::string& path) override {
+        return real_.SpecialFolder(folder, retry, path);
+    }
+    std::error_code AbsolutePath(const char* path, std::string& absolute) override {
+        return real_.AbsolutePath(path, absolute);
+    }
+    LocalTimeApi& LocalTime() override { return real_.LocalTime(); }
+    std::uint32_t LastError() const override { return real_.LastError(); }
+    void SetLastError(std::uint32_t error) override { real_.SetLastError(error); }
+
+    int looks = 0, made = 0, refused = 0;
+
+  private:
+    FileSystemApi& real_ = native::FileSystem();
+};
+
+TEST_F(FoldersOnDisk, EachMissingLevelIsMadeWithoutALook) {
+    std::string path = folder.Path();
+    for (int level = 0; level < 10; ++level)
+        path += "/l" + std::to_string(level);
+    CountingFileSystem counted;
+    EXPECT_TRUE(CreateFolderTree(path.c_str(), counted));
+    EXPECT_TRUE(testing::IsFolder(path));
+    EXPECT_EQ(counted.made, 10);
+    EXPECT_EQ(counted.refused, 9);
+    EXPECT_EQ(counted.looks, 0);
+
+    CountingFileSystem again;
+    EXPECT_FALSE(CreateFolderTree(path.c_str(), again));
+    EXPECT_EQ(again.LastError(), kErrorAlreadyExists);
+    EXPECT_EQ(again.made + again.refused + again.looks, 1);
 }
 #endif
 

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     taxlink::native::GuardProcessEnd(taxlink::FlushProcessLogging);
     taxlink::FormedCommandLine process(
         taxlink::FormCommandLine(argc, argv, taxlink::AnsiLeadBytes()));
-    // The string table and the manifest that the program carries as data.
-    taxlink::posix::PosixCom com(taxlink::ApplicationManifest());
+    // The string table and the classes of the manifest that the program carries as data.
+    taxlink::posix::PosixCom com(taxlink::ApplicationComServers());
     taxlink::posix::EmbeddedStringTable resources(taxlink::EmbeddedStrings(),
                                                   taxlink::kEmbeddedStringLanguage);
     const taxlink::LauncherServices services{process, com, taxlink::native::Text(), resources,

@@ -2,10 +2,10 @@
 
 #include "platform/ComOwners.h"
 #include "platform/FileSystem.h" // the Win32 error numbers
-#include "platform/Manifest.h"
 #include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/LibraryImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -50,8 +50,12 @@ HResult ImageFailure(LibraryImage image) {
 
 } // namespace
 
-ManifestActivator::ManifestActivator(std::string manifest, std::optional<std::string> programFolder)
-    : manifest_(std::move(manifest)), programFolder_(std::move(programFolder)) {}
+ManifestActivator::ManifestActivator(ComServerList servers,
+                                     std::optional<std::string> programFolder)
+    : programFolder_(std::move(programFolder)) {
+    for (const ComServer* server = servers.first; server != servers.last; ++server)
+        servers_.emplace_back(server->clsid, server->file);
+}
 
 HResult ManifestActivator::CreateInstance(const Guid& clsid, ComUnknown* outer, const Guid& iid,
                                           void** object) const {
@@ -63,9 +67,12 @@ HResult ManifestActivator::CreateInstance(const Guid& clsid, ComUnknown* outer, 
 
     if (!programFolder_ || programFolder_->empty() || programFolder_->front() != '/')
         return kRegdbEClassNotReg;
-    const auto file = FindComServerFile(manifest_, clsid);
-    // Only a plain file name beside the program: the manifest never reaches another folder.
-    if (!file || !IsPlainFileName(*file))
+    const auto entry = std::find_if(servers_.begin(), servers_.end(),
+                                    [&](const auto& server) { return server.first == clsid; });
+    const std::optional<std::string> file =
+        entry == servers_.end() ? std::nullopt : std::optional<std::string>(entry->second);
+    // Every file registered is a plain name beside the program (see the constructors).
+    if (!file)
         return kRegdbEClassNotReg;
 
     // An absolute path, so neither the library search path nor the current folder is consulted.

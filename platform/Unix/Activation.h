@@ -3,9 +3,15 @@
 #pragma once
 
 #include "base/ComLayout.h"
+#include "base/ComServers.h"
+#include "platform/Manifest.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace taxlink::posix {
 
@@ -17,7 +23,19 @@ class ManifestActivator {
   public:
     // Without a program folder known for certain no class is registered: a guessed folder
     // (the current one) would load whatever was planted there.
-    ManifestActivator(std::string manifest, std::optional<std::string> programFolder);
+    // The classes and their files as the build read them from the manifest it checked.
+    ManifestActivator(ComServerList servers, std::optional<std::string> programFolder);
+    // The manifest's text, read here (the program passes what the build read instead, and so
+    // needs no XML reader).
+    ManifestActivator(std::string_view manifest, std::optional<std::string> programFolder)
+        : servers_(ComServerFiles(manifest)), programFolder_(std::move(programFolder)) {
+        // Only a plain file name beside the program: the manifest never reaches another folder
+        // (the build's check refuses any other in the manifest the program carries).
+        servers_.erase(
+            std::remove_if(servers_.begin(), servers_.end(),
+                           [](const auto& server) { return !IsPlainFileName(server.second); }),
+            servers_.end());
+    }
 
     // Each cause has the code Windows gives for it. Class not in the manifest, or no program
     // folder: REGDB_E_CLASSNOTREG; library missing, or a library it needs: "module not found";
@@ -28,7 +46,7 @@ class ManifestActivator {
                            void** object) const;
 
   private:
-    std::string manifest_;
+    std::vector<std::pair<Guid, std::string>> servers_;
     std::optional<std::string> programFolder_;
 };
 

@@ -63,6 +63,9 @@ CodeSet CodeSetFromName(std::string_view name) {
 
 CodeSet CodeSetOfLocale(const std::string& localeName) {
     CodeSet codeSet = CodeSetFromName(CodeSetNameOfLocale(localeName));
+    // UTF-8 is also what a code set without a converter falls back to: nothing to probe.
+    if (codeSet.iconvName == "UTF-8")
+        return codeSet;
     const UniqueIconv probe(iconv_open(codeSet.iconvName.c_str(), "UTF-16LE"));
     return probe ? codeSet : CodeSetFromName("ANSI_X3.4-1968");
 }

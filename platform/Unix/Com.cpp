@@ -1,5 +1,6 @@
-// The COM runtime on Linux: an apartment per thread, activation from the manifest the entry
-// hands down, and BSTRs laid out as on Windows (a 32-bit byte length before the first unit).
+// The COM runtime on Linux: an apartment per thread, activation of the classes the entry hands
+// down (as the build read them from the manifest), and BSTRs laid out as on Windows (a 32-bit byte
+// length before the first unit).
 #include "platform/Native.h"
 
 #include "platform/Unix/Activation.h"
@@ -35,7 +36,7 @@ HResult PosixCom::CreateInstance(const Guid& clsid, ComUnknown* outer, std::uint
         return kCoENotInitialized;
     }
     if (!activator_)
-        activator_.emplace(manifest_, ProgramFolder());
+        activator_.emplace(servers_, ProgramFolder());
     return activator_->CreateInstance(clsid, outer, iid, object);
 }
 

@@ -3,6 +3,7 @@
 // application manifest. The platform layer itself holds no program's resources.
 #pragma once
 
+#include "base/ComServers.h"
 #include "base/StringTableBlocks.h"
 #include "platform/Com.h"
 #include "platform/Resources.h"
@@ -29,11 +30,12 @@ class EmbeddedStringTable final : public ResourceApi {
     std::uint16_t language_;
 };
 
-// The COM runtime with activation from `manifest`, whose files are looked for in the program's
-// folder; apartments are per thread and shared with native::Com(), whose manifest is empty.
+// The COM runtime with activation of the classes the program's manifest registers (`servers`,
+// as the build read them), whose files are looked for in the program's folder; apartments are
+// per thread and shared with native::Com(), which registers none.
 class PosixCom final : public ComApi {
   public:
-    explicit PosixCom(std::string_view manifest) : manifest_(manifest) {}
+    explicit PosixCom(ComServerList servers) : servers_(servers) {}
 
     HResult Initialize() override;
     void Uninitialize() override;
@@ -43,8 +45,8 @@ class PosixCom final : public ComApi {
     void FreeString(Bstr text) override;
 
   private:
-    std::string manifest_;
-    // Read at the first activation, which is the launcher's only one.
+    ComServerList servers_;
+    // Made at the first activation, which is the launcher's only one.
     std::optional<ManifestActivator> activator_;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/Unix/TextConversion.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <string>
@@ -59,7 +60,23 @@ std::size_t UnitsUpTo(const char16_t* text) {
 
 } // namespace
 
+// True when `codeSet` is UTF-8 and the text is ASCII, which it keeps unit for unit: the
+// conversion is then a copy, with no converter to open (and no gconv module to load at a start).
+template <typename Unit>
+bool IsAsciiInUtf8(const std::string& codeSet, const Unit* text, std::size_t count) {
+    if (codeSet != "UTF-8")
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (static_cast<std::uint32_t>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 bool ToUtf16(const std::string& codeSet, const char* text, std::size_t size, std::u16string& out) {
+    if (IsAsciiInUtf8(codeSet, text, size)) {
+        out.assign(text, text + size);
+        return true;
+    }
     const std::string replacement("\xFD\xFF", 2); // U+FFFD, little-endian
     std::string bytes;
     if (!ConvertAll("UTF-16LE", codeSet.c_str(), text, size, 1, replacement, bytes))
@@ -73,6 +90,10 @@ bool ToUtf16(const std::string& codeSet, const char* text, std::size_t size, std
 
 bool FromUtf16(const std::string& codeSet, const char16_t* text, std::size_t units,
                std::string& out) {
+    if (IsAsciiInUtf8(codeSet, text, units)) {
+        out.assign(text, text + units);
+        return true;
+    }
     std::string bytes(units * 2, '\0');
     for (std::size_t i = 0; i < units; ++i) {
         bytes[2 * i] = static_cast<char>(text[i] & 0xFF);

@@ -67,9 +67,10 @@ class WindowsSharedFile final : public SharedFile {
         if (!owner)
             return std::nullopt;
         const HANDLE file = owner.Get();
-        // The file's number and length are cheap to ask for; the volume's serial number costs as
-        // much as many records' writes (under wine, half a millisecond), and a log file's path
-        // keeps its volume: it is asked for once.
+        // The file's number and length are cheap to ask for. The volume's serial number costs as
+        // much as many records' writes (under wine a request to the mount manager, another
+        // process), and a log file's path keeps its volume, so every identity this file gives
+        // would carry the same one: the volume part is left 0, which compares the same.
         std::optional<FileState> state;
         IO_STATUS_BLOCK status;
         LARGE_INTEGER number;
@@ -77,9 +78,8 @@ class WindowsSharedFile final : public SharedFile {
         if (NT_SUCCESS(NtQueryInformationFile(file, &status, &number, sizeof number,
                                               kFileInternalInformation)) &&
             NT_SUCCESS(NtQueryInformationFile(file, &status, &standard, sizeof standard,
-                                              kFileStandardInformation)) &&
-            KnowVolume(file)) {
-            state = FileState{{*volume_, static_cast<std::uint64_t>(number.QuadPart)},
+                                              kFileStandardInformation))) {
+            state = FileState{{0, static_cast<std::uint64_t>(number.QuadPart)},
                               static_cast<std::uint64_t>(standard.endOfFile.QuadPart)};
         }
         return state;
@@ -107,18 +107,8 @@ class WindowsSharedFile final : public SharedFile {
         BOOLEAN directory;
     };
 
-    bool KnowVolume(HANDLE file) {
-        if (!volume_) {
-            BY_HANDLE_FILE_INFORMATION information;
-            if (GetFileInformationByHandle(file, &information))
-                volume_ = information.dwVolumeSerialNumber;
-        }
-        return volume_.has_value();
-    }
-
     std::wstring path_;
     MutexLock lock_;
-    std::optional<std::uint64_t> volume_;
 };
 
 class WindowsSharedLogFile final : public SharedLogFileApi {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace taxlink {
 namespace {
 
@@ -33,6 +37,24 @@ TEST(FindComServerFile, NamesTheFileThatCarriesTheClass) {
     EXPECT_FALSE(FindComServerFile("", kAppRun));
 }
 
+TEST(ComServerFiles, ListsEachClassWithItsOneFileInTheOrderOfListing) {
+    const char* manifest = R"(<assembly xmlns="urn:schemas-microsoft-com:asm.v1">
+  <file name="Other.dll"><comClass clsid="{00000000-0000-0000-0000-000000000001}"/></file>
+  <file><comClass clsid="{00000000-0000-0000-0000-000000000003}"/></file>
+  <file name="Twice.dll"><comClass clsid="{00000000-0000-0000-0000-000000000002}"/></file>
+  <file name="AppRunEngine.dll">
+    <comClass clsid="{064f3c5b-4013-4f6b-8cc0-9f3232fa9be8}"/>
+    <comClass clsid="{00000000-0000-0000-0000-000000000002}"/>
+  </file>
+</assembly>)";
+    // A class listed twice is served by no file, nor one on a <file> without a name.
+    const std::vector<std::pair<Guid, std::string>> expected = {
+        {*ParseGuid("{00000000-0000-0000-0000-000000000001}"), "Other.dll"},
+        {kAppRun, "AppRunEngine.dll"}};
+    EXPECT_EQ(ComServerFiles(manifest), expected);
+    EXPECT_TRUE(ComServerFiles("<assembly").empty());
+}
+
 struct ManifestCase {
     const char* name;
     std::string body; // inside the manifest's <assembly>, unless `whole`
@@ -54,6 +76,12 @@ class ManifestXml : public ::testing::TestWithParam<ManifestCase> {};
 TEST_P(ManifestXml, FindsOnlyWhatTheXmlSays) {
     const std::string text = GetParam().whole ? GetParam().body : Assembly(GetParam().body);
     EXPECT_EQ(FindComServerFile(text, kAppRun), GetParam().file) << text;
+    // The table the build makes of a manifest answers the same.
+    std::optional<std::string> inTable;
+    for (const auto& [clsid, file] : ComServerFiles(text))
+        if (clsid == kAppRun)
+            inTable = file;
+    EXPECT_EQ(inTable, GetParam().file) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,6 +169,15 @@ TEST(ProgramManifest, ListsTheEngineOnceAsAPlainFileName) {
     EXPECT_EQ(FindComServerFile(ApplicationManifest(), kAppRun), "AppRunEngine.dll");
     for (const ManifestFile& file : *files)
         EXPECT_TRUE(file.name && IsPlainFileName(*file.name)) << file.name.value_or("(none)");
+}
+
+// The program carries the classes as the build's check read them: the manifest's own.
+TEST(ProgramManifest, CarriesTheClassesItsManifestRegisters) {
+    std::vector<std::pair<Guid, std::string>> carried;
+    const ComServerList servers = ApplicationComServers();
+    for (const ComServer* server = servers.first; server != servers.last; ++server)
+        carried.emplace_back(server->clsid, server->file);
+    EXPECT_EQ(carried, ComServerFiles(ApplicationManifest()));
 }
 
 struct NameCase {

@@ -1,19 +1,58 @@
 // Checks the application manifest before the program is built with it: well-formed XML, every
 // <file> a plain file name beside the program, and the AppRun class served by exactly one entry.
-//   taxlink_manifest_check [--files] MANIFEST
-// With --files it prints the listed file names, one a line, when the manifest passes.
+//   taxlink_manifest_check [--files | --servers OUTPUT] MANIFEST
+// With --files it prints the listed file names, one a line, when the manifest passes; with
+// --servers it writes the classes it registers with their files as C++ initializers of
+// ComServer (base/ComServers.h), which the Linux program carries in place of reading the manifest.
 #include "contract/AppRunContract.h"
 #include "platform/Manifest.h"
 
 #include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string_view>
 
 namespace {
 
-int Check(const char* path, bool printFiles) {
+// `text` as a C++ string literal: every byte but letters, digits, '.', '-' and '_' in octal,
+// which never runs on into the next character.
+std::string Literal(const std::string& text) {
+    std::ostringstream out;
+    out << '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || byte == '.' || byte == '-' || byte == '_')
+            out << c;
+        else
+            out << '\\' << std::oct << std::setw(3) << std::setfill('0') << int{byte} << std::dec;
+    }
+    out << '"';
+    return out.str();
+}
+
+bool WriteServers(const std::string& manifest, const char* output) {
+    std::ostringstream text;
+    text << std::hex;
+    for (const auto& [clsid, file] : taxlink::ComServerFiles(manifest)) {
+        text << "{{0x" << clsid.data1 << ", 0x" << clsid.data2 << ", 0x" << clsid.data3 << ", {";
+        for (std::size_t i = 0; i < sizeof clsid.data4; ++i)
+            text << (i ? ", " : "") << "0x" << int{clsid.data4[i]};
+        text << "}}, " << Literal(file) << "},\n";
+    }
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    out << text.str();
+    out.close();
+    if (!out) {
+        std::cerr << output << ": cannot be written\n";
+        return false;
+    }
+    return true;
+}
+
+int Check(const char* path, bool printFiles, const char* serversOutput) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::cerr << path << ": cannot be read\n";
@@ -50,6 +89,8 @@ int Check(const char* path, bool printFiles) {
     if (printFiles)
         for (const taxlink::ManifestFile& file : *files)
             std::cout << *file.name << "\n";
+    if (serversOutput && !WriteServers(text.str(), serversOutput))
+        return 1;
     return 0;
 }
 
@@ -57,9 +98,10 @@ int Check(const char* path, bool printFiles) {
 
 int main(int argc, char** argv) {
     const bool printFiles = argc == 3 && std::string_view(argv[1]) == "--files";
-    if (argc != 2 && !printFiles) {
-        std::cerr << "usage: taxlink_manifest_check [--files] MANIFEST\n";
+    const bool servers = argc == 4 && std::string_view(argv[1]) == "--servers";
+    if (argc != 2 && !printFiles && !servers) {
+        std::cerr << "usage: taxlink_manifest_check [--files | --servers OUTPUT] MANIFEST\n";
         return 2;
     }
-    return Check(argv[argc - 1], printFiles);
+    return Check(argv[argc - 1], printFiles, servers ? argv[2] : nullptr);
 }

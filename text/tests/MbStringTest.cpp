@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 namespace taxlink {
 namespace {
 
@@ -20,6 +24,16 @@ TEST(MbString, AppendsTextIntegersAndFormattedPieces) {
     digits.AppendFormat("%0*d", 4, 7).AppendFormat("%c%0*d", 'R', 2, 100);
     EXPECT_EQ(digits, "0007R100");
     EXPECT_EQ(digits.Length(), 8u);
+}
+
+TEST(MbString, AppendIntWritesWhatPrintfWritesOverTheWholeRange) {
+    const std::int64_t values[] = {
+        0, 1, -1, 9, 10, -10, 99999, 2147483647, -2147483648LL, INT64_MAX, INT64_MIN};
+    for (const std::int64_t value : values) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%lld", static_cast<long long>(value));
+        EXPECT_EQ(MbString("x").AppendInt(value).Str(), std::string("x") + expected);
+    }
 }
 
 TEST(MbString, LeftTakesBytesAndStopsAtTheEnd) {
