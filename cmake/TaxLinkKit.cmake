@@ -5,33 +5,11 @@
 #              headers
 #   lib/       libtaxlink_utility.a (static, position-independent) and the link library of the
 #              program's log4cxx
-#   lib/cmake/TaxLink, lib/pkgconfig/taxlink.pc, share/taxlink/ (the export lists, the example)
+#   lib/cmake/TaxLink (the exported targets TaxLink::contract, ::utility, ::log4cxx, the config
+#              file with taxlink_add_engine, the version file), lib/pkgconfig/taxlink.pc,
+#              share/taxlink/ (the export lists, the example)
 #   cmake --install BUILD --component TaxLinkKit --prefix KIT
 # cpack packs it beside the runtime packages (TaxLinkPackFolder.cmake).
-
-# Every header the kit installs, and the only list of them: each one's includes are in it too.
-set(TAXLINK_KIT_HEADERS
-    base/CivilFromDays.h
-    base/ComLayout.h
-    base/HResult.h
-    base/LeadByteTable.h
-    calendar/Date.h
-    calendar/DateDigits.h
-    calendar/EraDate.h
-    calendar/EraTable.h
-    calendar/LocalClock.h
-    contract/AppRunContract.h
-    contract/InProcessServer.h
-    filesystem/FileFind.h
-    filesystem/Folders.h
-    filesystem/MbText.h
-    filesystem/Separators.h
-    filesystem/SplitPath.h
-    platform/CodePage.h
-    platform/FileSystem.h
-    platform/NativeFileSystem.h
-    text/HResultError.h
-    text/MbString.h)
 
 # The targets whose sources make the library, by name: the calendar, the string, the path text,
 # splitter, finder and folder operations, and the platform's file-system part under them.
@@ -52,7 +30,48 @@ foreach(part IN LISTS TAXLINK_KIT_LIBRARY_PARTS)
     target_sources(taxlink_utility PRIVATE $<TARGET_OBJECTS:${part}>)
 endforeach()
 set_target_properties(taxlink_utility PROPERTIES LINKER_LANGUAGE CXX
-                                                 ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+                                                 ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+                                                 EXPORT_NAME utility)
+
+# The kit's targets as an author's build sees them (TaxLink::contract, ::utility, ::log4cxx),
+# installed by export: their paths are the kit's own, wherever it was unpacked.
+add_library(taxlink_kit_contract INTERFACE)
+set_target_properties(taxlink_kit_contract PROPERTIES EXPORT_NAME contract)
+target_include_directories(taxlink_kit_contract INTERFACE $<INSTALL_INTERFACE:include>)
+target_compile_features(taxlink_kit_contract INTERFACE cxx_std_17)
+target_link_libraries(taxlink_utility INTERFACE taxlink_kit_contract)
+# The program's own log4cxx, linked by its path in the kit, never found by name on the system's
+# library path.
+add_library(taxlink_kit_log4cxx INTERFACE)
+set_target_properties(taxlink_kit_log4cxx PROPERTIES EXPORT_NAME log4cxx)
+target_include_directories(taxlink_kit_log4cxx INTERFACE $<INSTALL_INTERFACE:include>)
+
+# The headers an engine may include: every public header of the contract, of the library's
+# parts and of base/ (their own header sets), and whatever those include from another
+# library's set (the seam's file-system interface and code page), so each one compiles from the
+# kit alone and nothing the program keeps to itself goes with them.
+function(taxlink_kit_headers out)
+    set(headers "")
+    foreach(target IN ITEMS taxlink_base taxlink_contract ${TAXLINK_KIT_LIBRARY_PARTS})
+        get_target_property(own ${target} TAXLINK_PUBLIC_HEADERS)
+        list(APPEND headers ${own})
+    endforeach()
+    set(pending ${headers})
+    while(pending)
+        list(POP_FRONT pending header)
+        file(STRINGS ${PROJECT_SOURCE_DIR}/${header} includes REGEX "^#include \"[^\"]+\"")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+            if(NOT included IN_LIST headers AND EXISTS ${PROJECT_SOURCE_DIR}/${included})
+                list(APPEND headers ${included})
+                list(APPEND pending ${included})
+            endif()
+        endforeach()
+    endwhile()
+    list(SORT headers)
+    set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+taxlink_kit_headers(TAXLINK_KIT_HEADERS)
 
 # What the kit says of the program it belongs to; its package refuses any other build.
 if(WIN32)
@@ -90,6 +109,8 @@ if(WIN32)
 else()
     set(TAXLINK_KIT_LOG4CXX_LIBRARY liblog4cxx.so)
 endif()
+target_link_libraries(taxlink_kit_log4cxx
+                      INTERFACE $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/lib/${TAXLINK_KIT_LOG4CXX_LIBRARY}>)
 
 # The link flags of an engine built without CMake (pkg-config's engine_ldflags): the same as
 # taxlink_add_engine's.
@@ -127,8 +148,13 @@ set(kit_source ${PROJECT_SOURCE_DIR}/kit)
 set(kit_generated ${CMAKE_BINARY_DIR}/kit)
 set(kit_options COMPONENT TaxLinkKit EXCLUDE_FROM_ALL)
 configure_file(${kit_source}/TaxLinkConfig.cmake.in ${kit_generated}/TaxLinkConfig.cmake @ONLY)
-configure_file(${kit_source}/TaxLinkConfigVersion.cmake.in
-               ${kit_generated}/TaxLinkConfigVersion.cmake @ONLY)
+# Any version of the kit serves a request for an older one of the same major number. The
+# system and bitness are checked by TaxLinkConfig.cmake itself, which says what is wrong instead
+# of passing the kit over in silence as the version file's own pointer-size check would.
+include(CMakePackageConfigHelpers)
+write_basic_package_version_file(${kit_generated}/TaxLinkConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion
+                                 ARCH_INDEPENDENT)
 configure_file(${kit_source}/taxlink.pc.in ${kit_generated}/taxlink.pc @ONLY)
 configure_file(${kit_source}/README.md ${kit_generated}/README.md @ONLY)
 
@@ -137,7 +163,10 @@ foreach(header IN LISTS TAXLINK_KIT_HEADERS)
     install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION include/${folder} ${kit_options})
 endforeach()
 install(DIRECTORY ${log4cxx_include}/log4cxx DESTINATION include ${kit_options})
-install(TARGETS taxlink_utility ARCHIVE DESTINATION lib ${kit_options})
+install(TARGETS taxlink_utility taxlink_kit_contract taxlink_kit_log4cxx EXPORT TaxLinkKitTargets
+        ARCHIVE DESTINATION lib ${kit_options})
+install(EXPORT TaxLinkKitTargets NAMESPACE TaxLink:: FILE TaxLinkTargets.cmake
+        DESTINATION lib/cmake/TaxLink ${kit_options})
 if(WIN32)
     install(FILES $<TARGET_LINKER_FILE:log4cxx> DESTINATION lib ${kit_options})
 else()

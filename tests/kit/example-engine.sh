@@ -25,6 +25,8 @@ kit=$work/kit dest=$work/TaxLink
 cmake --install "$build" --component TaxLinkKit --prefix "$kit" >/dev/null
 cmake --install "$build" --prefix "$dest" >/dev/null
 [ -f "$kit/lib/cmake/TaxLink/TaxLinkConfig.cmake" ] || fail "the kit has no CMake package"
+grep -q 'add_library(TaxLink::utility STATIC IMPORTED)' "$kit/lib/cmake/TaxLink/TaxLinkTargets.cmake" ||
+    fail "the kit's targets are not the exported ones"
 [ ! -e "$dest/include" ] || fail "the runtime folder carries the kit's headers"
 
 case $program in
