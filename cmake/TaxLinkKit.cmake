@@ -35,11 +35,21 @@ set_target_properties(taxlink_utility PROPERTIES LINKER_LANGUAGE CXX
 
 # The kit's targets as an author's build sees them (TaxLink::contract, ::utility, ::log4cxx),
 # installed by export: their paths are the kit's own, wherever it was unpacked.
+# The contract is C and C++, so it asks for no language standard: a C engine's project need not
+# enable C++; the library's C++17 headers ask for theirs.
 add_library(taxlink_kit_contract INTERFACE)
 set_target_properties(taxlink_kit_contract PROPERTIES EXPORT_NAME contract)
 target_include_directories(taxlink_kit_contract INTERFACE $<INSTALL_INTERFACE:include>)
-target_compile_features(taxlink_kit_contract INTERFACE cxx_std_17)
+target_compile_features(taxlink_utility INTERFACE cxx_std_17)
 target_link_libraries(taxlink_utility INTERFACE taxlink_kit_contract)
+# What turns an engine without its own DllGetClassObject into a link error that says so
+# (kit/check/EngineCheck.c); taxlink_add_engine and pkg-config's engine_ldflags link it.
+add_library(taxlink_engine_check STATIC ${PROJECT_SOURCE_DIR}/kit/check/EngineCheck.c)
+get_target_property(contract_headers taxlink_contract TAXLINK_HEADER_STAGE)
+target_include_directories(taxlink_engine_check PRIVATE ${contract_headers})
+set_target_properties(taxlink_engine_check PROPERTIES POSITION_INDEPENDENT_CODE ON
+                                                      ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+                                                      EXPORT_NAME engine_check)
 # The program's own log4cxx, linked by its path in the kit, never found by name on the system's
 # library path.
 add_library(taxlink_kit_log4cxx INTERFACE)
@@ -93,6 +103,14 @@ else()
     set(TAXLINK_KIT_PACKAGE_SYSTEM ${CMAKE_SYSTEM_NAME})
 endif()
 set(TAXLINK_KIT_POINTER_SIZE ${CMAKE_SIZEOF_VOID_P})
+if(WIN32)
+    set(TAXLINK_KIT_WINDOWS 1)
+else()
+    set(TAXLINK_KIT_WINDOWS 0)
+endif()
+# What the contract checks against the compiler (pkg-config's Cflags carry it).
+set(TAXLINK_KIT_TARGET_FLAGS
+    "-DTAXLINK_KIT_POINTER_SIZE=${TAXLINK_KIT_POINTER_SIZE} -DTAXLINK_KIT_WINDOWS=${TAXLINK_KIT_WINDOWS}")
 
 # The program's own log4cxx: its headers, its character type and the library an engine links.
 get_target_property(log4cxx_includes log4cxx INTERFACE_INCLUDE_DIRECTORIES)
@@ -112,20 +130,23 @@ endif()
 target_link_libraries(taxlink_kit_log4cxx
                       INTERFACE $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/lib/${TAXLINK_KIT_LOG4CXX_LIBRARY}>)
 
-# The link flags of an engine built without CMake (pkg-config's engine_ldflags): the same as
-# taxlink_add_engine's.
-# On Windows log4cxx is named by its path: the engine's -static makes -l take archives only.
+# The link flags of an engine built without CMake (pkg-config's taxlink-engine, and taxlink's
+# engine_ldflags as before): the same as taxlink_add_engine's.
+# On Windows log4cxx is named by its file (-l:): the engine's -static makes -llog4cxx take
+# archives only. Every path is in a -I, -L or one -Wl, flag: pkg-config escapes those whole, but
+# a bare path, or a second -Wl, flag, comes out with its blanks unescaped.
 if(WIN32)
-    set(TAXLINK_KIT_PC_LIBS "-L\${libdir} -ltaxlink_utility \${libdir}/liblog4cxx.dll.a")
-    set(TAXLINK_KIT_ENGINE_LDFLAGS
-        "-shared -static -static-libgcc -static-libstdc++ \${prefix}/share/taxlink/engine.def")
+    set(TAXLINK_KIT_PC_LIBS "-L\${libdir} -ltaxlink_utility -l:liblog4cxx.dll.a")
+    set(linker_options "")
     if(TAXLINK_WINDOWS_ARCHITECTURE STREQUAL "x86")
-        string(APPEND TAXLINK_KIT_ENGINE_LDFLAGS " -Wl,--enable-stdcall-fixup -Wl,--kill-at")
+        set(linker_options "--enable-stdcall-fixup,--kill-at,")
     endif()
+    set(TAXLINK_KIT_ENGINE_LDFLAGS
+        "-shared -static -static-libgcc -static-libstdc++ -Wl,${linker_options}\${prefix}/share/taxlink/engine.def -L\${libdir} -ltaxlink_engine_check")
 else()
     set(TAXLINK_KIT_PC_LIBS "-L\${libdir} -ltaxlink_utility -llog4cxx")
     set(TAXLINK_KIT_ENGINE_LDFLAGS
-        "-shared -fPIC -Wl,--no-undefined -Wl,--version-script=\${prefix}/share/taxlink/engine.map")
+        "-shared -fPIC -Wl,--no-undefined,--no-undefined-version,--undefined=DllGetClassObject,--version-script=\${prefix}/share/taxlink/engine.map -L\${libdir} -ltaxlink_engine_check")
 endif()
 
 # The README's commands for this platform.
@@ -156,6 +177,7 @@ write_basic_package_version_file(${kit_generated}/TaxLinkConfigVersion.cmake
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion
                                  ARCH_INDEPENDENT)
 configure_file(${kit_source}/taxlink.pc.in ${kit_generated}/taxlink.pc @ONLY)
+configure_file(${kit_source}/taxlink-engine.pc.in ${kit_generated}/taxlink-engine.pc @ONLY)
 configure_file(${kit_source}/README.md ${kit_generated}/README.md @ONLY)
 
 foreach(header IN LISTS TAXLINK_KIT_HEADERS)
@@ -163,7 +185,8 @@ foreach(header IN LISTS TAXLINK_KIT_HEADERS)
     install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION include/${folder} ${kit_options})
 endforeach()
 install(DIRECTORY ${log4cxx_include}/log4cxx DESTINATION include ${kit_options})
-install(TARGETS taxlink_utility taxlink_kit_contract taxlink_kit_log4cxx EXPORT TaxLinkKitTargets
+install(TARGETS taxlink_utility taxlink_engine_check taxlink_kit_contract taxlink_kit_log4cxx
+        EXPORT TaxLinkKitTargets
         ARCHIVE DESTINATION lib ${kit_options})
 install(EXPORT TaxLinkKitTargets NAMESPACE TaxLink:: FILE TaxLinkTargets.cmake
         DESTINATION lib/cmake/TaxLink ${kit_options})
@@ -181,11 +204,12 @@ else()
 endif()
 install(FILES ${kit_generated}/TaxLinkConfig.cmake ${kit_generated}/TaxLinkConfigVersion.cmake
         DESTINATION lib/cmake/TaxLink ${kit_options})
-install(FILES ${kit_generated}/taxlink.pc DESTINATION lib/pkgconfig ${kit_options})
+install(FILES ${kit_generated}/taxlink.pc ${kit_generated}/taxlink-engine.pc DESTINATION lib/pkgconfig
+        ${kit_options})
 if(WIN32)
     install(FILES ${kit_source}/engine.def DESTINATION share/taxlink ${kit_options})
 else()
     install(FILES ${kit_source}/engine.map DESTINATION share/taxlink ${kit_options})
 endif()
-install(DIRECTORY ${kit_source}/example DESTINATION share/taxlink ${kit_options})
+install(DIRECTORY ${kit_source}/example ${kit_source}/example-c DESTINATION share/taxlink ${kit_options})
 install(FILES ${kit_generated}/README.md DESTINATION . ${kit_options})
