@@ -15,12 +15,12 @@
  * bitness would not load there, so it is refused here, before it is built. */
 #if defined(TAXLINK_KIT_POINTER_SIZE) && defined(__SIZEOF_POINTER__)
 #if TAXLINK_KIT_POINTER_SIZE != __SIZEOF_POINTER__
-#error "TaxLink: this kit belongs to a program of another bitness than this compiler's images, which that program cannot load: use the compiler the kit's README names, or the kit of the program you build for"
+#error "TaxLink: this kit belongs to a program of another bitness: use its README's compiler"
 #endif
 #endif
 #if defined(TAXLINK_KIT_WINDOWS)
 #if TAXLINK_KIT_WINDOWS != defined(_WIN32)
-#error "TaxLink: this kit belongs to a program of another system than this compiler's images, which that program cannot load: use the compiler the kit's README names, or the kit of the program you build for"
+#error "TaxLink: this kit belongs to a program of another system: use its README's compiler"
 #endif
 #endif
 
@@ -116,8 +116,8 @@ typedef struct TaxLinkClassFactoryVtbl {
     HRESULT(TAXLINK_COMCALL* QueryInterface)(TaxLinkClassFactory* This, REFIID iid, void** object);
     uint32_t(TAXLINK_COMCALL* AddRef)(TaxLinkClassFactory* This);
     uint32_t(TAXLINK_COMCALL* Release)(TaxLinkClassFactory* This);
-    HRESULT(TAXLINK_COMCALL* CreateInstance)(TaxLinkClassFactory* This, TaxLinkUnknown* outer,
-                                             REFIID iid, void** object);
+    HRESULT(TAXLINK_COMCALL* CreateInstance)
+    (TaxLinkClassFactory* This, TaxLinkUnknown* outer, REFIID iid, void** object);
     HRESULT(TAXLINK_COMCALL* LockServer)(TaxLinkClassFactory* This, int32_t lock);
 } TaxLinkClassFactoryVtbl;
 struct TaxLinkClassFactory {
@@ -147,7 +147,8 @@ extern "C" {
 #if !defined(_WIN32) && defined(__GNUC__)
 __attribute__((visibility("default")))
 #endif
-HRESULT TAXLINK_COMCALL DllGetClassObject(REFCLSID clsid, REFIID iid, void** object);
+HRESULT TAXLINK_COMCALL
+DllGetClassObject(REFCLSID clsid, REFIID iid, void** object);
 
 #ifdef __cplusplus
 } /* extern "C" */

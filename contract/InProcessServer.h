@@ -98,7 +98,8 @@ inline HResult ServeClassObject(const Guid& clsid, const Guid& served, ComClassF
 }
 
 // The same, for DllGetClassObject's own arguments:
-//   extern "C" HRESULT TAXLINK_COMCALL DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+//   extern "C" HRESULT TAXLINK_COMCALL DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
+//   {
 //       return ServeClassObject(clsid, kClsidAppRun, factory, iid, object);
 //   }
 inline HResult ServeClassObject(REFCLSID clsid, const Guid& served, ComClassFactory& factory,

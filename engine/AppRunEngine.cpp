@@ -186,8 +186,8 @@ ClassFactory<AppRun> factory;
 } // namespace taxlink::engine
 
 extern "C" TAXLINK_ENGINE_EXPORT HRESULT TAXLINK_COMCALL DllGetClassObject(REFCLSID clsid,
-                                                                        REFIID iid,
-                                                                        void** object) {
+                                                                           REFIID iid,
+                                                                           void** object) {
     return taxlink::ServeClassObject(clsid, taxlink::kClsidAppRun, taxlink::engine::factory, iid,
                                      object);
 }

@@ -15,8 +15,8 @@ ClassFactory<SampleComponent> factory;
 } // namespace taxlink::engine
 
 extern "C" TAXLINK_ENGINE_EXPORT HRESULT TAXLINK_COMCALL DllGetClassObject(REFCLSID clsid,
-                                                                        REFIID iid,
-                                                                        void** object) {
+                                                                           REFIID iid,
+                                                                           void** object) {
     return taxlink::ServeClassObject(clsid, taxlink::engine::kClsidSampleComponent,
                                      taxlink::engine::factory, iid, object);
 }

@@ -93,7 +93,9 @@ mkdir -p "$(dirname "$overrides")"
     if [ $kit = 1 ]; then
         echo "# The kit's README and its example project are read in place, beside what they describe."
         echo "$package: package-contains-documentation-outside-usr-share-doc [opt/$install_dir/README.md]"
-        echo "$package: package-contains-documentation-outside-usr-share-doc [opt/$install_dir/share/taxlink/example/CMakeLists.txt]"
+        for example in example example-c; do
+            echo "$package: package-contains-documentation-outside-usr-share-doc [opt/$install_dir/share/taxlink/$example/CMakeLists.txt]"
+        done
     fi
     for image in "${images[@]}"; do
         [ $kit = 0 ] || continue

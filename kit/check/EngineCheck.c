@@ -4,7 +4,9 @@
  * library offers under that name (OLEAUT32's import on Windows) or nothing (Linux). */
 #include "contract/AppRunContract.h"
 
-extern HRESULT taxlink_error_the_engine_defines_no_DllGetClassObject__define_it_as_contract_AppRunContract_h_declares_it_in_extern_C(void);
+extern HRESULT
+taxlink_error_the_engine_defines_no_DllGetClassObject__define_it_as_contract_AppRunContract_h_declares_it_in_extern_C(
+    void);
 
 HRESULT TAXLINK_COMCALL DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
     (void)clsid;

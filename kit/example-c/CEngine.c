@@ -38,8 +38,7 @@ static uint32_t TAXLINK_COMCALL EngineRelease(IAppRun* This) {
 }
 
 /* 42 when the command line's last word is "ping", else 1. */
-static int32_t TAXLINK_COMCALL EngineRun(IAppRun* This, TaxLinkBstr commandLine,
-                                         int32_t showCode) {
+static int32_t TAXLINK_COMCALL EngineRun(IAppRun* This, TaxLinkBstr commandLine, int32_t showCode) {
     static const char word[] = " ping";
     size_t units = 0, i;
     (void)This;
@@ -109,8 +108,7 @@ static HRESULT TAXLINK_COMCALL FactoryLockServer(TaxLinkClassFactory* This, int3
 }
 
 static const TaxLinkClassFactoryVtbl factoryFunctions = {
-    FactoryQueryInterface, FactoryAddRef, FactoryRelease, FactoryCreateInstance,
-    FactoryLockServer};
+    FactoryQueryInterface, FactoryAddRef, FactoryRelease, FactoryCreateInstance, FactoryLockServer};
 static TaxLinkClassFactory factory = {&factoryFunctions};
 
 /* The one export the program calls, as the contract declares it. */

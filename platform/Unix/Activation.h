@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace taxlink::posix {
 
@@ -27,9 +28,19 @@ class ManifestActivator {
     HResult CreateInstance(const Guid& clsid, ComUnknown* outer, const Guid& iid,
                            void** object) const;
 
+    // What the loader said of the last CreateInstance that failed (the library, the dynamic
+    // loader's own words, the missing export, the class refused); empty after a success.
+    const std::string& LastFailure() const { return failure_; }
+
   private:
+    HResult Fail(HResult hr, std::string why) const {
+        failure_ = std::move(why);
+        return hr;
+    }
+
     std::string manifest_;
     std::optional<std::string> programFolder_;
+    mutable std::string failure_;
 };
 
 // The folder of the running executable, without a trailing separator; none when it cannot be

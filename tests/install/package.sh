@@ -193,7 +193,7 @@ case $program in
         sdk=$root/opt/taxlink-sdk
         [ "$(readlink -f -- "$sdk/lib/liblog4cxx.so")" = "$(readlink -f -- "$root/opt/taxlink/liblog4cxx.so.15")" ] ||
             fail "the kit's liblog4cxx.so leads to $(readlink -f -- "$sdk/lib/liblog4cxx.so"), not the program's log4cxx"
-        for flag in $(PKG_CONFIG_PATH=$sdk/lib/pkgconfig pkg-config --cflags --libs-only-L taxlink); do
+        for flag in $(PKG_CONFIG_PATH=$sdk/lib/pkgconfig pkg-config --cflags-only-I --libs-only-L taxlink taxlink-engine); do
             [ -d "${flag#-[IL]}" ] || fail "the installed kit's pkg-config names $flag, which is not there"
         done
         "${dpkg[@]}" -r taxlink-dev >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -r taxlink-dev failed"; }
