@@ -5,6 +5,8 @@
 #              headers
 #   lib/       libtaxlink_utility.a (static, position-independent) and the link library of the
 #              program's log4cxx
+#   bin/       check-package.sh and the probe (taxlink_probe) for this platform
+#   README.md, engines.md (the guide)
 #   lib/cmake/TaxLink (the exported targets TaxLink::contract, ::utility, ::log4cxx, the config
 #              file with taxlink_add_engine, the version file), lib/pkgconfig/taxlink.pc,
 #              share/taxlink/ (the export lists, the example)
@@ -212,4 +214,9 @@ else()
     install(FILES ${kit_source}/engine.map DESTINATION share/taxlink ${kit_options})
 endif()
 install(DIRECTORY ${kit_source}/example ${kit_source}/example-c DESTINATION share/taxlink ${kit_options})
-install(FILES ${kit_generated}/README.md DESTINATION . ${kit_options})
+install(FILES ${kit_generated}/README.md ${PROJECT_SOURCE_DIR}/docs/engines.md DESTINATION .
+        ${kit_options})
+# What the guide sends an author to before shipping: the package check and, for this platform,
+# the probe that creates AppRun as the program does.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/check-package.sh DESTINATION bin ${kit_options})
+install(TARGETS taxlink_probe RUNTIME DESTINATION bin ${kit_options})

@@ -76,7 +76,8 @@ case $program in
     [ -f "$work/out/$kit_deb" ] || fail "expected $kit_deb, found: $(ls "$work/out")"
     dpkg-deb --fsys-tarfile "$work/out/$kit_deb" | tar t | grep '^\./opt/' |
         compare "$kit_deb" opt/taxlink-sdk "$work/kit.wanted"
-    [ "$(dpkg-deb -f "$work/out/$kit_deb" Depends)" = "taxlink (= $version)" ] ||
+    # Its program first; then what the probe it carries needs of the system.
+    [[ "$(dpkg-deb -f "$work/out/$kit_deb" Depends)" == "taxlink (= $version)"?(, *) ]] ||
         fail "$kit_deb depends on '$(dpkg-deb -f "$work/out/$kit_deb" Depends)', not its program"
     lintian_clean "$work/out/$kit_deb"
     ;;
