@@ -74,23 +74,27 @@ cmake --build "$work/c-build" >>"$work/c.log" 2>&1 ||
     fail "the C engine exports $(exports "$work/c-build/$engine" | head -n 5 | tr '\n' ' ')"
 run_engine "$work/c-build/$engine" 42 "C engine built by CMake"
 
-# By pkg-config, as the README says: xargs takes the flags as pkg-config escapes them.
+# The README's own commands, run as they stand with this kit's path put in: by pkg-config
+# (xargs takes the flags as pkg-config escapes them), and with a bare compiler command.
+readme_block() { # the first sh block after the line matching $1
+    awk -v start="$1" '$0 ~ start { on = 1 } on && /^```sh$/ { grab = 1; next } grab && /^```$/ { exit } grab { print }' "$kit/README.md"
+}
+readme=$work/readme
+mkdir -p "$readme"
+cp "$kit/share/taxlink/example/EraEngine.cpp" "$readme/Engine.cpp"
+cp "$kit/share/taxlink/example-c/CEngine.c" "$readme/CEngine.c"
+for block in '^## pkg-config' '^With a bare compiler command'; do
+    commands=$(readme_block "$block")
+    [ -n "$commands" ] || fail "the README has no commands after /$block/"
+    commands=${commands//<this folder>/$kit}
+    rm -f "$readme/$engine"
+    (cd "$readme" && bash -euo pipefail -c "$commands") >"$work/readme.log" 2>&1 ||
+        { printf '%s\n' "$commands" >&2; cat "$work/readme.log" >&2; fail "the README's commands after /$block/ fail"; }
+    [ -f "$readme/$engine" ] || fail "the README's commands after /$block/ make no $engine"
+    # The last command of each block builds the C engine.
+    run_engine "$readme/$engine" 42 "C engine built by the README's commands after /$block/"
+done
 export PKG_CONFIG_PATH=$kit/lib/pkgconfig
-pkg-config --cflags --libs taxlink-engine |
-    xargs "$cc" -std=c99 -O2 -o "$work/c-pkg-$engine" "$kit/share/taxlink/example-c/CEngine.c" \
-        >"$work/c-pkg.log" 2>&1 || { cat "$work/c-pkg.log" >&2; fail "the C example does not build by pkg-config"; }
-run_engine "$work/c-pkg-$engine" 42 "C engine built by pkg-config"
-
-# With a bare compiler command, the README's too.
-if [ $windows = 1 ]; then
-    bare=(-shared -static -static-libgcc "-Wl,$kit/share/taxlink/engine.def" "-L$kit/lib" -ltaxlink_engine_check)
-    [[ $cc != i686* ]] || bare=(-shared -static -static-libgcc "-Wl,--enable-stdcall-fixup,--kill-at,$kit/share/taxlink/engine.def" "-L$kit/lib" -ltaxlink_engine_check)
-else
-    bare=(-shared -fPIC "-Wl,--no-undefined,--no-undefined-version,--undefined=DllGetClassObject,--version-script=$kit/share/taxlink/engine.map" "-L$kit/lib" -ltaxlink_engine_check)
-fi
-"$cc" -std=c99 -O2 -o "$work/c-bare-$engine" "$kit/share/taxlink/example-c/CEngine.c" -I"$kit/include" "${bare[@]}" ||
-    fail "the C example does not build with a bare compiler command"
-run_engine "$work/c-bare-$engine" 42 "C engine built by a bare compiler command"
 
 # A C++ engine that uses COM itself: the system's headers and the contract in one source.
 cat >"$work/ComEngine.cpp" <<'EOF'
