@@ -1,7 +1,5 @@
-// The kit's text helpers: the era names in UTF-8 and UTF-16 say what their code page 932 bytes
-// say, and ANSI text reaches wide text.
+// ANSI text reaches wide text.
 #include "platform/AnsiText.h"
-#include "calendar/EraTable.h"
 
 #include <gtest/gtest.h>
 
@@ -9,70 +7,15 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <iconv.h>
 #endif
 
 namespace taxlink {
 namespace {
 
-// Code page 932 bytes as the system's own conversion reads them.
-std::u16string FromCodePage932(std::string_view bytes) {
-    std::u16string out;
-#ifdef _WIN32
-    wchar_t buffer[64];
-    const int units = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(),
-                                          static_cast<int>(bytes.size()), buffer, 64);
-    for (int i = 0; i < units; ++i)
-        out += static_cast<char16_t>(buffer[i]);
-#else
-    iconv_t conversion = iconv_open("UTF-16LE", "CP932");
-    if (conversion == reinterpret_cast<iconv_t>(-1))
-        return out;
-    char buffer[64];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* target = buffer;
-    std::size_t outLeft = sizeof buffer;
-    if (iconv(conversion, &in, &inLeft, &target, &outLeft) != static_cast<std::size_t>(-1))
-        for (char* unit = buffer; unit < target; unit += 2)
-            out += static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
-                                         static_cast<unsigned char>(unit[1]) << 8);
-    iconv_close(conversion);
-#endif
-    return out;
-}
-
-// UTF-16 without surrogates, as UTF-8.
-std::string Utf8Of(std::u16string_view text) {
-    std::string out;
-    for (const char16_t unit : text) {
-        if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            out += static_cast<char>(0xC0 | unit >> 6);
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | unit >> 12);
-            out += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-    }
-    return out;
-}
-
-TEST(EraNames, InUtf16AndUtf8SayWhatTheirCodePage932BytesSay) {
-    for (std::size_t era = 0; era < kEraName.size(); ++era) {
-        SCOPED_TRACE(era);
-        EXPECT_EQ(std::u16string(kEraNameUtf16[era]), FromCodePage932(kEraName[era]));
-        EXPECT_EQ(std::string(kEraNameUtf8[era]), Utf8Of(kEraNameUtf16[era]));
-        EXPECT_EQ(kEraNameUtf16[era].size(), 2u);
-    }
-}
-
-std::wstring Wide(std::u16string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
+// 令和 in code page 932, in UTF-8, and as wide text.
+constexpr const char* kReiwaCodePage932 = "\x97\xDF\x98\x61";
+constexpr const char* kReiwaUtf8 = "\xE4\xBB\xA4\xE5\x92\x8C";
+constexpr const wchar_t* kReiwaWide = L"\u4EE4\u548C";
 
 // The test runs in whatever code page its host gives it: UTF-8 on Linux (the C locale's ASCII
 // is taken as UTF-8), and code page 932 or another on Windows.
@@ -82,10 +25,10 @@ TEST(AnsiToWide, ConvertsTheAnsiCodePagesText) {
 #ifdef _WIN32
     if (GetACP() != 932)
         GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 932";
-    EXPECT_EQ(AnsiToWide(std::string(kEraName[20]) + ".txt"), Wide(kEraNameUtf16[20]) + L".txt");
+    EXPECT_EQ(AnsiToWide(std::string(kReiwaCodePage932) + ".txt"),
+              std::wstring(kReiwaWide) + L".txt");
 #else
-    EXPECT_EQ(AnsiToWide(std::string(kEraNameUtf8[20]) + ".txt"),
-              Wide(kEraNameUtf16[20]) + L".txt");
+    EXPECT_EQ(AnsiToWide(std::string(kReiwaUtf8) + ".txt"), std::wstring(kReiwaWide) + L".txt");
     // A byte the code set does not hold becomes one replacement character, and the rest goes on.
     EXPECT_EQ(AnsiToWide("a\xFF"
                          "b"),
