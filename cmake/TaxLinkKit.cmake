@@ -47,8 +47,7 @@ target_link_libraries(taxlink_utility INTERFACE taxlink_kit_contract)
 # What turns an engine without its own DllGetClassObject into a link error that says so
 # (kit/check/EngineCheck.c); taxlink_add_engine and pkg-config's engine_ldflags link it.
 add_library(taxlink_engine_check STATIC ${PROJECT_SOURCE_DIR}/kit/check/EngineCheck.c)
-get_target_property(contract_headers taxlink_contract TAXLINK_HEADER_STAGE)
-target_include_directories(taxlink_engine_check PRIVATE ${contract_headers})
+target_link_libraries(taxlink_engine_check PRIVATE $<BUILD_INTERFACE:taxlink_contract>)
 set_target_properties(taxlink_engine_check PROPERTIES POSITION_INDEPENDENT_CODE ON
                                                       ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
                                                       EXPORT_NAME engine_check)

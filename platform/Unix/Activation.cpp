@@ -110,7 +110,8 @@ HResult ManifestActivator::CreateInstance(const Guid& clsid, ComUnknown* outer, 
 
     // Owned from the call on: a class object handed over with a failure is still ours to release.
     ComPtr<ComClassFactory> factory;
-    HResult hr = getClassObject(clsid, kIidIClassFactory, factory.PutVoid());
+    HResult hr =
+        getClassObject(ToSystemGuid(clsid), ToSystemGuid(kIidIClassFactory), factory.PutVoid());
     if (Failed(hr))
         return Fail(hr, path + ": its DllGetClassObject refused class " + GuidText(clsid));
     if (!factory)

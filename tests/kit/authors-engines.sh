@@ -27,6 +27,8 @@ case $program in
 *) engine=libAppRunEngine.so windows=0 cross=() ;;
 esac
 use_own_documents "$work" "${runner[@]}" || fail "the documents folder could not be set"
+# Out of any source tree, whose headers a quoted include would otherwise find first.
+cd "$work"
 
 # The contract as C (C99 and C11) and C++, alone and, on Windows, beside the system's headers in
 # either order, with the export defined in the same source.
