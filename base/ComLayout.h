@@ -3,9 +3,11 @@
 // runtime itself is the platform's (platform/Com.h).
 #pragma once
 
+#include "base/ComTypes.h"
 #include "base/HResult.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace taxlink {
 
@@ -38,11 +40,7 @@ constexpr std::uint32_t kClsctxAll = 0x17;
 // A BSTR: UTF-16 units preceded by their byte length, pointing at the first unit.
 using Bstr = char16_t*;
 
-#if defined(_WIN32) && !defined(_WIN64)
-#define TAXLINK_COMCALL __stdcall
-#else
-#define TAXLINK_COMCALL
-#endif
+// TAXLINK_COMCALL, COM's calling convention, comes from base/ComTypes.h.
 
 // The IUnknown slots in their order. Derived interfaces add their methods after these three.
 struct ComUnknown {
@@ -64,8 +62,16 @@ struct ComClassFactory : ComUnknown {
 };
 
 // The in-process server's class-object export.
-using DllGetClassObjectFunction = HResult(TAXLINK_COMCALL*)(const Guid& clsid, const Guid& iid,
+using DllGetClassObjectFunction = HRESULT(TAXLINK_COMCALL*)(REFCLSID clsid, REFIID iid,
                                                             void** object);
+
+// A Guid as the system's GUID, for a call through DllGetClassObjectFunction.
+inline GUID ToSystemGuid(const Guid& guid) {
+    static_assert(sizeof(GUID) == sizeof(Guid), "a GUID is 16 bytes");
+    GUID copy;
+    std::memcpy(&copy, &guid, sizeof copy);
+    return copy;
+}
 constexpr const char* kDllGetClassObjectName = "DllGetClassObject";
 
 } // namespace taxlink

@@ -47,6 +47,55 @@ inline constexpr std::array<std::string_view, kEraCount> kEraName = {
     "\x97\xDF\x98\x61", // 令和
 };
 
+// The same names in UTF-8 and in UTF-16, for text that is not in code page 932 (a log record
+// in wide text, a UTF-8 file): each is kEraName's bytes as code page 932 reads them.
+inline constexpr std::array<std::string_view, kEraCount> kEraNameUtf8 = {
+    "\xE5\xAE\x9D\xE6\x9A\xA6", // 宝暦
+    "\xE6\x98\x8E\xE5\x92\x8C", // 明和
+    "\xE5\xAE\x89\xE6\xB0\xB8", // 安永
+    "\xE5\xA4\xA9\xE6\x98\x8E", // 天明
+    "\xE5\xAF\x9B\xE6\x94\xBF", // 寛政
+    "\xE4\xBA\xA8\xE5\x92\x8C", // 亨和
+    "\xE6\x96\x87\xE5\x8C\x96", // 文化
+    "\xE6\x96\x87\xE6\x94\xBF", // 文政
+    "\xE5\xA4\xA9\xE4\xBF\x9D", // 天保
+    "\xE5\xBC\x98\xE5\x8C\x96", // 弘化
+    "\xE5\x98\x89\xE6\xB0\xB8", // 嘉永
+    "\xE5\xAE\x89\xE6\x94\xBF", // 安政
+    "\xE4\xB8\x87\xE5\xBB\xB6", // 万延
+    "\xE6\x96\x87\xE4\xB9\x85", // 文久
+    "\xE5\x85\x83\xE6\xB2\xBB", // 元治
+    "\xE6\x85\xB6\xE5\xBF\x9C", // 慶応
+    "\xE6\x98\x8E\xE6\xB2\xBB", // 明治
+    "\xE5\xA4\xA7\xE6\xAD\xA3", // 大正
+    "\xE6\x98\xAD\xE5\x92\x8C", // 昭和
+    "\xE5\xB9\xB3\xE6\x88\x90", // 平成
+    "\xE4\xBB\xA4\xE5\x92\x8C", // 令和
+};
+inline constexpr std::array<std::u16string_view, kEraCount> kEraNameUtf16 = {
+    u"\u5B9D\u66A6", // 宝暦
+    u"\u660E\u548C", // 明和
+    u"\u5B89\u6C38", // 安永
+    u"\u5929\u660E", // 天明
+    u"\u5BDB\u653F", // 寛政
+    u"\u4EA8\u548C", // 亨和
+    u"\u6587\u5316", // 文化
+    u"\u6587\u653F", // 文政
+    u"\u5929\u4FDD", // 天保
+    u"\u5F18\u5316", // 弘化
+    u"\u5609\u6C38", // 嘉永
+    u"\u5B89\u653F", // 安政
+    u"\u4E07\u5EF6", // 万延
+    u"\u6587\u4E45", // 文久
+    u"\u5143\u6CBB", // 元治
+    u"\u6176\u5FDC", // 慶応
+    u"\u660E\u6CBB", // 明治
+    u"\u5927\u6B63", // 大正
+    u"\u662D\u548C", // 昭和
+    u"\u5E73\u6210", // 平成
+    u"\u4EE4\u548C", // 令和
+};
+
 // One Latin initial per era index, "?" for an era without one. Era 15 (慶応) has the initial
 // "K" here but no letter in the digit formatter's era form (EraLetter in DateDigits.h), whose
 // letters start with 明治: the two differ there on purpose, and each is kept as it is.

@@ -6,6 +6,7 @@
 
 #include "base/ComLayout.h"
 #include "base/HResult.h"
+#include "contract/AppRunContract.h"
 
 #include <atomic>
 #include <cstdint>
@@ -94,6 +95,16 @@ inline HResult ServeClassObject(const Guid& clsid, const Guid& served, ComClassF
     if (clsid != served)
         return kClassEClassNotAvailable;
     return factory.QueryInterface(iid, object);
+}
+
+// The same, for DllGetClassObject's own arguments:
+//   extern "C" HRESULT TAXLINK_COMCALL DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
+//   {
+//       return ServeClassObject(clsid, kClsidAppRun, factory, iid, object);
+//   }
+inline HResult ServeClassObject(REFCLSID clsid, const Guid& served, ComClassFactory& factory,
+                                REFIID iid, void** object) {
+    return ServeClassObject(FromSystemGuid(clsid), served, factory, FromSystemGuid(iid), object);
 }
 
 } // namespace taxlink

@@ -190,8 +190,9 @@ ClassFactory<AppRun> factory;
 
 } // namespace taxlink::engine
 
-extern "C" TAXLINK_ENGINE_EXPORT taxlink::HResult TAXLINK_COMCALL
-DllGetClassObject(const taxlink::Guid& clsid, const taxlink::Guid& iid, void** object) {
+extern "C" TAXLINK_ENGINE_EXPORT HRESULT TAXLINK_COMCALL DllGetClassObject(REFCLSID clsid,
+                                                                           REFIID iid,
+                                                                           void** object) {
     return taxlink::ServeClassObject(clsid, taxlink::kClsidAppRun, taxlink::engine::factory, iid,
                                      object);
 }

@@ -14,8 +14,9 @@ ClassFactory<SampleComponent> factory;
 } // namespace
 } // namespace taxlink::engine
 
-extern "C" TAXLINK_ENGINE_EXPORT taxlink::HResult TAXLINK_COMCALL
-DllGetClassObject(const taxlink::Guid& clsid, const taxlink::Guid& iid, void** object) {
+extern "C" TAXLINK_ENGINE_EXPORT HRESULT TAXLINK_COMCALL DllGetClassObject(REFCLSID clsid,
+                                                                           REFIID iid,
+                                                                           void** object) {
     return taxlink::ServeClassObject(clsid, taxlink::engine::kClsidSampleComponent,
                                      taxlink::engine::factory, iid, object);
 }

@@ -2,13 +2,38 @@
 
 #include "contract/AppRunContract.h"
 #include "launcher/FatalError.h"
+#include "platform/CreationHint.h"
 #include "text/HResultError.h"
 
+#include <cstdio>
+#include <exception>
 #include <string>
 
 namespace taxlink {
 
 namespace {
+
+void RecordError(const LauncherServices& services, const std::string& text) {
+    if (services.errors)
+        services.errors->Error(text);
+}
+
+// The record of a failed creation: the result, its meaning, and what the loader said.
+std::string CreationFailureRecord(HResult created, const std::string& loaderSaid) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(created));
+    const char* meaning = CreationHint(created);
+    std::string text = "AppRun could not be created: ";
+    text += code;
+    text += " (";
+    text += meaning           ? meaning
+            : Failed(created) ? "a failure the COM runtime gave"
+                              : "a success without an object";
+    text += ")";
+    if (!loaderSaid.empty())
+        text += ": " + loaderSaid;
+    return text;
+}
 
 // The activation course; `makeLine` makes the command line's BSTR once the engine exists.
 template <typename MakeLine>
@@ -20,20 +45,27 @@ std::int32_t RunEngineWith(const LauncherServices& services, const MakeLine& mak
                                                         kIidIAppRun, engine.PutVoid());
     // A runtime that reports success without an object has not created the engine either.
     if (Failed(created) || !engine) {
+        RecordError(services, CreationFailureRecord(created, services.com.CreationFailure()));
         ShowFatalError(services, kEngineCreationFailedMessage);
         return result;
     }
     bool faulted = false;
+    std::string fault;
     {
         const UniqueBstr line = makeLine();
         try {
             result = engine->Run(line.Get(), showCode);
-        } catch (...) {
+        } catch (const std::exception& broken) {
             // The engine broke its contract; whatever it was doing, it is over.
             faulted = true;
+            fault = std::string("AppRun's Run let an exception out: ") + broken.what();
+        } catch (...) {
+            faulted = true;
+            fault = "AppRun's Run let out an exception that is no std::exception";
         }
     } // the command line goes before the engine does
     if (faulted) {
+        RecordError(services, fault);
         ShowFatalError(services, kEngineFaultMessage);
         return kExitEngineFault;
     }

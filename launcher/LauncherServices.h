@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Com.h"
+#include "platform/ErrorLog.h"
 #include "platform/Notice.h"
 #include "platform/Process.h"
 #include "platform/Resources.h"
@@ -15,6 +16,9 @@ struct LauncherServices {
     TextApi& text;
     ResourceApi& resources;
     NoticeApi& notice;
+    // Where the reason the engine did not load (or broke off Run) is recorded before its
+    // notice; none records nothing.
+    ErrorLogApi* errors = nullptr;
 };
 
 } // namespace taxlink

@@ -4,6 +4,7 @@
 #include "base/ComLayout.h"
 
 #include <cstdint>
+#include <string>
 
 namespace taxlink {
 
@@ -21,6 +22,11 @@ class ComApi {
     // *object null.
     virtual HResult CreateInstance(const Guid& clsid, ComUnknown* outer, std::uint32_t context,
                                    const Guid& iid, void** object) = 0;
+
+    // What the runtime's loader said of the last CreateInstance that failed, in UTF-8: the
+    // library it tried, the library or export it missed, an image of the other bitness, the
+    // class the class object refused. Empty when it can say nothing more than the result.
+    virtual std::string CreationFailure() { return {}; }
 
     // A BSTR of `length` units (the terminator comes on top), copied from `source` when given.
     virtual Bstr AllocString(const char16_t* source, std::uint32_t length) = 0;

@@ -4,7 +4,8 @@
 # MANIFEST defaults to the one the program carries. Checked:
 # - every file the manifest lists is in the folder (on Linux as the library name the program
 #   loads for it), and every private assembly it depends on is beside the program;
-# - every listed library that serves a class exports DllGetClassObject by that plain name;
+# - every listed library that serves a class exports DllGetClassObject by that plain name, its
+#   own and not one it imports;
 # - every image (the program and each library) has the program's bitness, and every library it
 #   imports (PE import table, ELF NEEDED) is in the folder or is one of the system's own; the
 #   log4cxx and APR libraries must be in the folder;
@@ -253,6 +254,17 @@ imports_of() {
         printf '%s\n' "$dump" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'
     fi
 }
+# The library whose DllGetClassObject the image imports: an image that exports an imported one
+# (an engine without one of its own, linked with OLEAUT32 or OLE32) hands out that system
+# library's class objects, never the engine's.
+imported_class_object_of() {
+    local file=$1 dump
+    [ $windows = 1 ] || return 0
+    dump=$(LC_ALL=C "$objdump" -p -- "$file" 2>/dev/null) || return 0
+    printf '%s\n' "$dump" | awk '/^[[:space:]]*DLL Name: / { sub(/^[[:space:]]*DLL Name: /, ""); dll = $0; next }
+        dll != "" && $NF == "DllGetClassObject" && !found { print dll; found = 1 }
+        /^The Export Tables/ { dll = "" }'
+}
 exports_of() {
     local file=$1 dump
     if [ $windows = 1 ]; then
@@ -318,6 +330,12 @@ while IFS= read -r -d '' path; do
                     "the program asks for DllGetClassObject (export it undecorated: a .def file or -Wl,--kill-at)"
             else
                 fault "$label does not export DllGetClassObject: no class can be created from it"
+            fi
+        else
+            lender=$(imported_class_object_of "$file")
+            if [ -n "$lender" ]; then
+                fault "$label exports the DllGetClassObject it imports from $lender, not one of its own:" \
+                    "the engine defines none (define it in extern \"C\", as contract/AppRunContract.h declares it)"
             fi
         fi
     fi

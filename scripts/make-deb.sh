@@ -64,11 +64,8 @@ images=()
 while IFS= read -r -d '' file; do
     [ "$(od -An -tx1 -N4 -- "$file" | tr -d ' \n')" = 7f454c46 ] && images+=("$file")
 done < <(find "$root/opt" -type f -print0)
-if [ $kit = 1 ]; then
-    # Engines are built for the program of this version; the kit's log4cxx is the one the
-    # program's package carries, only linked against.
-    depends="$program_package (= $version)"
-else
+# The Depends of the system's libraries that `images` need.
+shlib_depends() {
     # dpkg-shlibdeps reads the package's name from a debian/control; the libraries the folder
     # carries are found in it ($ORIGIN), and only the system's become dependencies.
     mkdir -p "$work/src/debian"
@@ -83,10 +80,28 @@ else
             [ -n "$owner" ] && carried+=("-x${owner%%:*}")
         done < <(dpkg -S "*/$soname" 2>/dev/null | cut -d' ' -f1 | tr -d ',' | sort -u)
     done
-    depends=$(cd "$work/src" && dpkg-shlibdeps -O -S"$root" -l"$root/opt/$package" "${carried[@]}" \
+    depends=$(cd "$work/src" && dpkg-shlibdeps -O -S"$root" -l"$root/opt/$install_dir" "${carried[@]}" \
         "${images[@]}" 2>"$work/shlibdeps.log" |
         sed -n 's/^shlibs:Depends=//p') || { cat "$work/shlibdeps.log" >&2; die "dpkg-shlibdeps failed"; }
     [ -n "$depends" ] || { cat "$work/shlibdeps.log" >&2; die "dpkg-shlibdeps found no dependencies"; }
+}
+if [ $kit = 1 ]; then
+    # Engines are built for the program of this version; the kit's log4cxx is the one the
+    # program's package carries, only linked against. The probe it carries needs the system's
+    # libraries as the program does.
+    programs=()
+    for image in "${images[@]}"; do
+        [[ $image != "$root/opt/$install_dir/bin/"* ]] || programs+=("$image")
+    done
+    extra=
+    if ((${#programs[@]} > 0)); then
+        images=("${programs[@]}")
+        shlib_depends
+        extra=", $depends"
+    fi
+    depends="$program_package (= $version)$extra"
+else
+    shlib_depends
 fi
 
 # Deliberate: /opt is left out of the package's own entries (see below); and the APR libraries
@@ -99,7 +114,10 @@ mkdir -p "$(dirname "$overrides")"
     if [ $kit = 1 ]; then
         echo "# The kit's README and its example project are read in place, beside what they describe."
         echo "$package: package-contains-documentation-outside-usr-share-doc [opt/$install_dir/README.md]"
-        echo "$package: package-contains-documentation-outside-usr-share-doc [opt/$install_dir/share/taxlink/example/CMakeLists.txt]"
+        echo "$package: package-contains-documentation-outside-usr-share-doc [opt/$install_dir/engines.md]"
+        for example in example example-c; do
+            echo "$package: package-contains-documentation-outside-usr-share-doc [opt/$install_dir/share/taxlink/$example/CMakeLists.txt]"
+        done
     fi
     for image in "${images[@]}"; do
         [ $kit = 0 ] || continue

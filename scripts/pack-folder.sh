@@ -171,8 +171,8 @@ case $folder in /*) ;; *) folder=$PWD/$folder ;; esac
 mkdir -p -- "$out"
 out=$(cd -- "$out" && pwd)
 
-# A kit is headers, a static library and the link library of log4cxx: nothing to strip, sign
-# or check as a program's folder is.
+# A kit is headers, static libraries, the link library of log4cxx, the package check and the
+# probe: nothing to sign or check as a program's folder is.
 if [ $kit = 1 ]; then
     config=$folder/lib/cmake/TaxLink/TaxLinkConfig.cmake
     [ -f "$config" ] || die "$folder is no TaxLink kit: it has no lib/cmake/TaxLink/TaxLinkConfig.cmake"
@@ -192,6 +192,13 @@ if [ $kit = 1 ]; then
         "$objcopy" --strip-debug --remove-section=.comment \
             -- "$archive" || die "cannot strip $archive"
     done < <(find "$work/$top/lib" -name '*.a' ! -name '*.dll.a' -print0)
+    # So does the probe it carries.
+    while IFS= read -r -d '' program; do
+        case $(image_kind "$program") in
+        pe) "$(pe_tool objcopy)" --strip-all -- "$program" || die "cannot strip $program" ;;
+        elf) objcopy --strip-unneeded --remove-section=.comment -- "$program" || die "cannot strip $program" ;;
+        esac
+    done < <(find "$work/$top/bin" -type f ! -name '*.sh' -print0 2>/dev/null)
     if [ "$system" = Linux ]; then
         tar -C "$work" --owner=0 --group=0 --numeric-owner --sort=name -czf "$out/$top.tar.gz" "$top"
         echo "packed: $out/$top.tar.gz"

@@ -66,8 +66,8 @@ ClassFactory<EraRun> factory;
 
 } // namespace
 
-// The one export the program calls (taxlink_add_engine exports it under this plain name).
-extern "C" HResult TAXLINK_COMCALL DllGetClassObject(const Guid& clsid, const Guid& iid,
-                                                     void** object) {
+// The one export the program calls, as the contract declares it (taxlink_add_engine exports it
+// under this plain name).
+extern "C" HRESULT TAXLINK_COMCALL DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
     return ServeClassObject(clsid, kClsidAppRun, factory, iid, object);
 }

@@ -2,6 +2,7 @@
 // the program uses is the platform's own, made here and handed down. The command line is formed
 // from the process's arguments as Windows would keep it, and the show code is "show default".
 #include "launcher/Launcher.h"
+#include "logging/ErrorLog.h"
 #include "logging/LogBootstrap.h"
 #include "logging/LogFlush.h"
 #include "platform/CommandLine.h"
@@ -41,8 +42,9 @@ int main(int argc, char** argv) {
     taxlink::posix::PosixCom com(taxlink::ApplicationComServers());
     taxlink::posix::EmbeddedStringTable resources(taxlink::EmbeddedStrings(),
                                                   taxlink::kEmbeddedStringLanguage);
-    const taxlink::LauncherServices services{process, com, taxlink::native::Text(), resources,
-                                             taxlink::native::Notice()};
+    taxlink::Log4cxxErrorLog errors;
+    const taxlink::LauncherServices services{
+        process, com, taxlink::native::Text(), resources, taxlink::native::Notice(), &errors};
     // The exit status carries the engine's 32-bit result; the kernel keeps its low 8 bits.
     taxlink::native::EndProcess(taxlink::RunLauncher(services, taxlink::kShowDefault));
 }

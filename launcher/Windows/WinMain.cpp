@@ -5,6 +5,7 @@
 // has been through the ANSI code page's best-fit mapping.
 #include "launcher/FatalError.h"
 #include "launcher/Launcher.h"
+#include "logging/ErrorLog.h"
 #include "logging/LogBootstrap.h"
 #include "logging/LogFlush.h"
 #include "platform/Native.h"
@@ -17,9 +18,10 @@
 namespace {
 
 const taxlink::LauncherServices& Services() {
+    static taxlink::Log4cxxErrorLog errors;
     static const taxlink::LauncherServices services{
-        taxlink::native::Process(), taxlink::native::Com(), taxlink::native::Text(),
-        taxlink::native::Resources(), taxlink::native::Notice()};
+        taxlink::native::Process(),   taxlink::native::Com(),    taxlink::native::Text(),
+        taxlink::native::Resources(), taxlink::native::Notice(), &errors};
     return services;
 }
 
@@ -27,6 +29,8 @@ const taxlink::LauncherServices& Services() {
 // that the engine lets out of Run never reaches the launcher's handler: the engine's runtime
 // aborts instead. That abort ends the process as the caught exception does.
 void OnAbort(int) {
+    Services().errors->Error("AppRun's Run ended with an abort: an exception it let out (whose "
+                             "text the engine's own runtime keeps), or its own call of abort");
     taxlink::ShowFatalError(Services(), taxlink::kEngineFaultMessage);
     taxlink::native::EndProcess(taxlink::kExitEngineFault);
 }

@@ -106,6 +106,8 @@ class FakeCom final : public ComApi {
         *object = static_cast<IAppRun*>(&engine_);
         return createResult;
     }
+    std::string loaderSaid; // what CreationFailure answers
+    std::string CreationFailure() override { return loaderSaid; }
     Bstr AllocString(const char16_t* source, std::uint32_t length) override {
         log_.push_back("AllocString");
         if (allocationFails)
@@ -201,6 +203,20 @@ class RecordingNotice final : public NoticeApi {
 };
 
 // The fakes every launcher test needs; fixtures add the process and the text conversion.
+// Keeps each error record, and its place among the other calls.
+class RecordingErrorLog final : public ErrorLogApi {
+  public:
+    explicit RecordingErrorLog(EventLog& log) : log_(log) {}
+    void Error(const std::string& text) override {
+        log_.push_back("Error");
+        records.push_back(text);
+    }
+    std::vector<std::string> records;
+
+  private:
+    EventLog& log_;
+};
+
 struct FakeLauncherParts {
     EventLog log;
     FakeEngine engine{log, 0};

@@ -81,6 +81,71 @@ INSTANTIATE_TEST_SUITE_P(
                    true}),
     [](const auto& p) { return std::string(p.param.name); });
 
+struct FailureRecordCase {
+    const char* name;
+    HResult create;
+    bool objectMissing;
+    std::string loaderSaid;
+    std::string record; // the one record written before the notice
+};
+
+class CreationFailureRecord : public LauncherFixture,
+                              public ::testing::WithParamInterface<FailureRecordCase> {};
+
+// A failed creation leaves one ERROR record with the result, its meaning and the loader's
+// words, written before the notice; the notice and the exit code are as without it.
+TEST_P(CreationFailureRecord, IsWrittenBeforeTheNotice) {
+    const FailureRecordCase& c = GetParam();
+    testing::RecordingErrorLog errors(log);
+    com.createResult = c.create;
+    com.handsOutObject = !c.objectMissing;
+    com.loaderSaid = c.loaderSaid;
+    const LauncherServices s{process, com, text, resources, notice, &errors};
+    EXPECT_EQ(RunLauncher(s, 10), kExitEngineUnavailable);
+    EXPECT_EQ(log, (EventLog{"Initialize", "CreateInstance", "Error", "Notice", "Uninitialize"}));
+    EXPECT_EQ(errors.records, std::vector<std::string>{c.record});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CreationFailureRecord,
+    ::testing::Values(
+        FailureRecordCase{"LibraryMissing", MakeHResult(0x8007007E), false,
+                          "/opt/taxlink/libAppRunEngine.so is missing",
+                          "AppRun could not be created: 0x8007007E (the engine's library, or a "
+                          "library it needs, is missing): /opt/taxlink/libAppRunEngine.so is "
+                          "missing"},
+        FailureRecordCase{"OtherBitness", MakeHResult(0x800700C1), false,
+                          "AppRunEngine.dll is a 32-bit (x86) image beside a 64-bit (x86-64) "
+                          "program, which cannot load it",
+                          "AppRun could not be created: 0x800700C1 (the engine's library is "
+                          "damaged or of the other bitness): AppRunEngine.dll is a 32-bit (x86) "
+                          "image beside a 64-bit (x86-64) program, which cannot load it"},
+        FailureRecordCase{"ClassRefused", MakeHResult(0x80040111), false,
+                          "libAppRunEngine.so: its DllGetClassObject refused class "
+                          "{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}",
+                          "AppRun could not be created: 0x80040111 (the engine's library does not "
+                          "serve AppRun): libAppRunEngine.so: its DllGetClassObject refused class "
+                          "{064F3C5B-4013-4F6B-8CC0-9F3232FA9BE8}"},
+        FailureRecordCase{"NothingMoreSaid", MakeHResult(0x80004005), false, "",
+                          "AppRun could not be created: 0x80004005 (a failure the COM runtime "
+                          "gave)"},
+        FailureRecordCase{"SuccessWithoutAnObject", kSOk, true, "",
+                          "AppRun could not be created: 0x00000000 (a success without an "
+                          "object)"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// An exception out of Run is recorded with its text before its notice.
+TEST_F(LauncherFixture, AnExceptionOutOfRunIsRecordedWithItsTextBeforeTheNotice) {
+    testing::RecordingErrorLog errors(log);
+    const LauncherServices s{process, com, text, resources, notice, &errors};
+    engine.throws = true;
+    EXPECT_EQ(RunLauncher(s, 10), kExitEngineFault);
+    EXPECT_EQ(log, (EventLog{"Initialize", "CreateInstance", "AllocString", "Run", "FreeString",
+                             "Error", "Notice", "Release", "Uninitialize"}));
+    EXPECT_EQ(errors.records,
+              std::vector<std::string>{"AppRun's Run let an exception out: engine fault"});
+}
+
 // An exception out of Run ends the course with a code of its own, after a notice, and still
 // frees the line, releases the engine and closes the apartment.
 TEST_F(LauncherFixture, AnExceptionOutOfRunGivesTheNoticeAndTheFaultCode) {

@@ -1,6 +1,7 @@
 #include "platform/Unix/Activation.h"
 
 #include "platform/ComOwners.h"
+#include "platform/CreationHint.h"
 #include "platform/FileSystem.h" // the Win32 error numbers
 #include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/LibraryImage.h"
@@ -27,11 +28,24 @@ std::string LibraryFileName(const std::string& manifestFileName) {
 namespace {
 
 // What the dynamic loader's failure means, for a library that passed the image check.
-HResult LoadFailure() {
-    const char* message = dlerror();
+HResult LoadFailure(const char* message) {
     if (message && std::strstr(message, "undefined symbol"))
         return HResultFromWin32(kErrorProcNotFound); // as Windows reports a missing import
     return HResultFromWin32(kErrorModNotFound);      // a library it needs is missing
+}
+
+const char* ImageFailureText(LibraryImage image) {
+    switch (image) {
+    case LibraryImage::Usable:
+        break;
+    case LibraryImage::Missing:
+        return " is missing";
+    case LibraryImage::Unreadable:
+        return " is not a regular file this user may read";
+    case LibraryImage::Damaged:
+        return " is no shared library of this program's system and bitness, or is cut short";
+    }
+    return "";
 }
 
 HResult ImageFailure(LibraryImage image) {
@@ -59,6 +73,7 @@ ManifestActivator::ManifestActivator(ComServerList servers,
 
 HResult ManifestActivator::CreateInstance(const Guid& clsid, ComUnknown* outer, const Guid& iid,
                                           void** object) const {
+    failure_.clear();
     if (!object)
         return kEPointer;
     *object = nullptr;
@@ -66,41 +81,56 @@ HResult ManifestActivator::CreateInstance(const Guid& clsid, ComUnknown* outer, 
         return kClassENoAggregation;
 
     if (!programFolder_ || programFolder_->empty() || programFolder_->front() != '/')
-        return kRegdbEClassNotReg;
+        return Fail(kRegdbEClassNotReg, "the program's own folder is not known");
     const auto entry = std::find_if(servers_.begin(), servers_.end(),
                                     [&](const auto& server) { return server.first == clsid; });
     const std::optional<std::string> file =
         entry == servers_.end() ? std::nullopt : std::optional<std::string>(entry->second);
-    // Every file registered is a plain name beside the program (see the constructors).
+    // Only a plain file name beside the program: the manifest never reaches another folder (the
+    // build's check refuses any other in the manifest the program carries).
     if (!file)
-        return kRegdbEClassNotReg;
+        return Fail(kRegdbEClassNotReg,
+                    "the program's manifest names no file that serves " + GuidText(clsid));
+    if (!IsPlainFileName(*file))
+        return Fail(kRegdbEClassNotReg, "the program's manifest names " + *file +
+                                            ", which is no plain file name beside the program");
 
     // An absolute path, so neither the library search path nor the current folder is consulted.
     // The library stays loaded for the life of the process, as objects it made may outlive
     // any one call.
     const std::string path = *programFolder_ + "/" + LibraryFileName(*file);
     if (const LibraryImage image = CheckLibraryImage(path); image != LibraryImage::Usable)
-        return ImageFailure(image);
+        return Fail(ImageFailure(image), path + ImageFailureText(image));
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return LoadFailure();
+    if (!library) {
+        const char* message = dlerror();
+        // The loader names the library it missed, not always the one it was asked for.
+        std::string said = message ? message : "the loader gave no reason";
+        if (said.find(path) == std::string::npos)
+            said = path + ": " + said;
+        return Fail(LoadFailure(message), said);
+    }
     auto getClassObject =
         reinterpret_cast<DllGetClassObjectFunction>(dlsym(library, kDllGetClassObjectName));
     if (!getClassObject)
-        return HResultFromWin32(kErrorProcNotFound);
+        return Fail(HResultFromWin32(kErrorProcNotFound),
+                    path + " does not export DllGetClassObject");
 
     // Owned from the call on: a class object handed over with a failure is still ours to release.
     ComPtr<ComClassFactory> factory;
-    HResult hr = getClassObject(clsid, kIidIClassFactory, factory.PutVoid());
+    HResult hr =
+        getClassObject(ToSystemGuid(clsid), ToSystemGuid(kIidIClassFactory), factory.PutVoid());
     if (Failed(hr))
-        return hr;
+        return Fail(hr, path + ": its DllGetClassObject refused class " + GuidText(clsid));
     if (!factory)
-        return kEPointer;
+        return Fail(kEPointer, path + ": its DllGetClassObject gave no class object");
     hr = factory->CreateInstance(nullptr, iid, object);
     if (Failed(hr)) {
         *object = nullptr;
+        failure_ = path + ": its class object made no object with interface " + GuidText(iid);
     } else if (!*object) {
         hr = kEPointer; // success without an object is no object to hand on
+        failure_ = path + ": its class object gave no object";
     }
     return hr;
 }

@@ -28,14 +28,7 @@ class ManifestActivator {
     // The manifest's text, read here (the program passes what the build read instead, and so
     // needs no XML reader).
     ManifestActivator(std::string_view manifest, std::optional<std::string> programFolder)
-        : servers_(ComServerFiles(manifest)), programFolder_(std::move(programFolder)) {
-        // Only a plain file name beside the program: the manifest never reaches another folder
-        // (the build's check refuses any other in the manifest the program carries).
-        servers_.erase(
-            std::remove_if(servers_.begin(), servers_.end(),
-                           [](const auto& server) { return !IsPlainFileName(server.second); }),
-            servers_.end());
-    }
+        : servers_(ComServerFiles(manifest)), programFolder_(std::move(programFolder)) {}
 
     // Each cause has the code Windows gives for it. Class not in the manifest, or no program
     // folder: REGDB_E_CLASSNOTREG; library missing, or a library it needs: "module not found";
@@ -45,9 +38,19 @@ class ManifestActivator {
     HResult CreateInstance(const Guid& clsid, ComUnknown* outer, const Guid& iid,
                            void** object) const;
 
+    // What the loader said of the last CreateInstance that failed (the library, the dynamic
+    // loader's own words, the missing export, the class refused); empty after a success.
+    const std::string& LastFailure() const { return failure_; }
+
   private:
+    HResult Fail(HResult hr, std::string why) const {
+        failure_ = std::move(why);
+        return hr;
+    }
+
     std::vector<std::pair<Guid, std::string>> servers_;
     std::optional<std::string> programFolder_;
+    mutable std::string failure_;
 };
 
 // The folder of the running executable, without a trailing separator; none when it cannot be

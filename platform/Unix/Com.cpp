@@ -40,6 +40,12 @@ HResult PosixCom::CreateInstance(const Guid& clsid, ComUnknown* outer, std::uint
     return activator_->CreateInstance(clsid, outer, iid, object);
 }
 
+std::string PosixCom::CreationFailure() {
+    if (apartmentDepth == 0)
+        return "the thread has no COM apartment";
+    return activator_ ? activator_->LastFailure() : std::string();
+}
+
 Bstr PosixCom::AllocString(const char16_t* source, std::uint32_t length) {
     if (length >= (UINT32_MAX - sizeof(std::uint32_t) - sizeof(char16_t)) / sizeof(char16_t))
         return nullptr;

@@ -41,6 +41,7 @@ class PosixCom final : public ComApi {
     void Uninitialize() override;
     HResult CreateInstance(const Guid& clsid, ComUnknown* outer, std::uint32_t context,
                            const Guid& iid, void** object) override;
+    std::string CreationFailure() override;
     Bstr AllocString(const char16_t* source, std::uint32_t length) override;
     void FreeString(Bstr text) override;
 

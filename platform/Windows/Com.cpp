@@ -1,5 +1,7 @@
 #include "platform/Native.h"
 
+#include "platform/Windows/ActivationFailure.h"
+
 #include <objbase.h>
 #include <oleauto.h>
 #include <windows.h>
@@ -23,8 +25,16 @@ class Win32Com final : public ComApi {
 
     HResult CreateInstance(const Guid& clsid, ComUnknown* outer, std::uint32_t context,
                            const Guid& iid, void** object) override {
-        return CoCreateInstance(ToGuid(clsid), reinterpret_cast<IUnknown*>(outer), context,
-                                ToGuid(iid), object);
+        lastResult_ = CoCreateInstance(ToGuid(clsid), reinterpret_cast<IUnknown*>(outer), context,
+                                       ToGuid(iid), object);
+        lastClsid_ = clsid;
+        lastIid_ = iid;
+        return lastResult_;
+    }
+
+    // COM says only the result; the library the manifest names is looked at again afterwards.
+    std::string CreationFailure() override {
+        return ExplainActivationFailure(lastResult_, lastClsid_, lastIid_);
     }
 
     Bstr AllocString(const char16_t* source, std::uint32_t length) override {
@@ -33,6 +43,11 @@ class Win32Com final : public ComApi {
     }
 
     void FreeString(Bstr text) override { SysFreeString(reinterpret_cast<BSTR>(text)); }
+
+  private:
+    HResult lastResult_ = kSOk;
+    Guid lastClsid_{};
+    Guid lastIid_{};
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "base/ComLayout.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -38,8 +39,10 @@ class Factory final : public ComClassFactory {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) HResult
-DllGetClassObject(const Guid& clsid, const Guid&, void** object) {
+extern "C" __attribute__((visibility("default"))) HResult DllGetClassObject(REFCLSID systemClsid,
+                                                                            REFIID, void** object) {
+    Guid clsid;
+    std::memcpy(&clsid, &systemClsid, sizeof clsid);
     *object = nullptr;
     if (clsid.data1 != 5 && clsid.data1 != 6)
         return MakeHResult(0x80040111);

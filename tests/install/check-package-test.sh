@@ -42,6 +42,13 @@ if [ $windows = 1 ]; then
 extern "C" __declspec(dllexport) long DllGetClassObject(const void*, const void*, void** p) {
     try { if (!p) throw std::runtime_error("no pointer"); } catch (const std::exception& e) { std::cout << e.what(); }
     *p = nullptr; return 0; }'
+    # No DllGetClassObject of its own (no extern "C"), linked as CMake links by default: the
+    # .def exports OLEAUT32's import.
+    if [ $x86 = 0 ]; then
+        printf 'EXPORTS\n    DllGetClassObject PRIVATE\n' >"$odd/engine.def"
+        compile lent-export.dll 'long DllGetClassObject(const void*, const void*, void** p) { *p = nullptr; return 0; }' \
+            "$odd/engine.def" -static -loleaut32
+    fi
     if [ $x86 = 1 ]; then
         # __stdcall without a .def file: exported as DllGetClassObject@12.
         compile decorated.dll 'extern "C" __declspec(dllexport) long __stdcall DllGetClassObject(const void*, const void*, void** p) { *p = nullptr; return 0; }' -static
@@ -83,6 +90,7 @@ engine_is() { cp "$odd/$2" "$1/$engine"; }
 engine_without_export() { engine_is "$1" no-export$suffix; }
 engine_needing_runtime() { engine_is "$1" needs-runtime.dll; }
 engine_decorated() { engine_is "$1" decorated.dll; }
+engine_lending_its_export() { engine_is "$1" lent-export.dll; }
 engine_needing_helper() { engine_is "$1" needs-helper.so; }
 # The engine a link to an ARM library outside the folder.
 engine_links_outside() {
@@ -126,6 +134,10 @@ if [ $windows = 1 ]; then
         "private-assembly-missing|with_component|$packaged|private assembly Talvo.SharedComponents|"
         "engine-needing-the-C++-runtime-DLLs|engine_needing_runtime||$engine needs libstdc\+\+-6\.dll, which is neither|"
         "engine-needing-libgcc|engine_needing_runtime||$engine needs libgcc_s_[a-z0-9]+-1\.dll|"
+    )
+    # On 32-bit Windows the import's name is decorated, and such an engine does not link at all.
+    [ $x86 = 1 ] || cases+=(
+        "engine-exporting-OLEAUT32s-DllGetClassObject|engine_lending_its_export||$engine exports the DllGetClassObject it imports from OLEAUT32\.dll|"
     )
     if [ $x86 = 1 ]; then
         cases+=(

@@ -87,7 +87,8 @@ case $program in
     [ -s "$work/kit.wanted.doc" ] || fail "the kit installs no licence texts"
     dpkg-deb --fsys-tarfile "$work/out/$kit_deb" | tar t | grep '^\./usr/share/doc/taxlink-dev/licenses/' |
         compare "$kit_deb" usr/share/doc/taxlink-dev "$work/kit.wanted.doc"
-    [ "$(dpkg-deb -f "$work/out/$kit_deb" Depends)" = "taxlink (= $version)" ] ||
+    # Its program first; then what the probe it carries needs of the system.
+    [[ "$(dpkg-deb -f "$work/out/$kit_deb" Depends)" == "taxlink (= $version)"?(, *) ]] ||
         fail "$kit_deb depends on '$(dpkg-deb -f "$work/out/$kit_deb" Depends)', not its program"
     lintian_clean "$work/out/$kit_deb"
     ;;
@@ -271,7 +272,7 @@ case $program in
         sdk=$root/opt/taxlink-sdk
         [ "$(readlink -f -- "$sdk/lib/liblog4cxx.so")" = "$(readlink -f -- "$root/opt/taxlink/liblog4cxx.so.15")" ] ||
             fail "the kit's liblog4cxx.so leads to $(readlink -f -- "$sdk/lib/liblog4cxx.so"), not the program's log4cxx"
-        for flag in $(PKG_CONFIG_PATH=$sdk/lib/pkgconfig pkg-config --cflags --libs-only-L taxlink); do
+        for flag in $(PKG_CONFIG_PATH=$sdk/lib/pkgconfig pkg-config --cflags-only-I --libs-only-L taxlink taxlink-engine); do
             [ -d "${flag#-[IL]}" ] || fail "the installed kit's pkg-config names $flag, which is not there"
         done
         "${dpkg[@]}" -r taxlink-dev >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -r taxlink-dev failed"; }

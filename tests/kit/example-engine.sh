@@ -13,7 +13,6 @@ build=$1 program=$2 cxx=$3 other_cxx=$4
 shift 4
 runner=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
-scripts=$(cd "$here/../../scripts" && pwd)
 . "$here/../install/test-folders.sh"
 
 make_work_folder
@@ -25,6 +24,8 @@ kit=$work/kit dest=$work/TaxLink
 cmake --install "$build" --component TaxLinkKit --prefix "$kit" >/dev/null
 cmake --install "$build" --prefix "$dest" >/dev/null
 [ -f "$kit/lib/cmake/TaxLink/TaxLinkConfig.cmake" ] || fail "the kit has no CMake package"
+grep -q 'add_library(TaxLink::utility STATIC IMPORTED)' "$kit/lib/cmake/TaxLink/TaxLinkTargets.cmake" ||
+    fail "the kit's targets are not the exported ones"
 [ ! -e "$dest/include" ] || fail "the runtime folder carries the kit's headers"
 
 case $program in
@@ -67,7 +68,17 @@ exports() {
 [ "$(exports "$example/$engine")" = DllGetClassObject ] ||
     fail "the example engine exports $(exports "$example/$engine" | head -n 5 | tr '\n' ' '), not DllGetClassObject alone"
 cp -f -- "$example/$engine" "$dest/$engine"
-"$scripts/check-package.sh" "$dest" || fail "check-package.sh refuses the folder with the example engine"
+# The kit carries what its guide sends an author to: the guide itself, the package check and
+# the probe for its platform, which create AppRun from the folder as the program does.
+probe=$kit/bin/taxlink_probe
+[[ $engine != *.dll ]] || probe=$probe.exe
+for carried in engines.md bin/check-package.sh "${probe#"$kit/"}"; do
+    [ -f "$kit/$carried" ] || fail "the kit does not carry $carried"
+done
+"$kit/bin/check-package.sh" "$dest" || fail "check-package.sh refuses the folder with the example engine"
+TAXLINK_WINE=${runner[0]:-} "$kit/bin/check-package.sh" --probe "$probe" "$dest" >"$work/probe.log" 2>&1 ||
+    { cat "$work/probe.log" >&2; fail "the kit's probe does not create AppRun from the folder"; }
+grep -q "AppRun created" "$work/probe.log" || { cat "$work/probe.log" >&2; fail "the kit's probe did not say it created AppRun"; }
 
 # The other bitness (or system) is refused when configured, and says why.
 refused=$work/refused
@@ -117,6 +128,6 @@ taken=$(grep -F "$link_library" "$work/pkg-config.log" | head -n 1)
 [ "$(exports "$work/$engine")" = DllGetClassObject ] ||
     fail "the pkg-config engine exports $(exports "$work/$engine" | head -n 5 | tr '\n' ' ')"
 cp -f -- "$work/$engine" "$dest/$engine"
-"$scripts/check-package.sh" "$dest" >/dev/null || fail "check-package.sh refuses the pkg-config engine"
+"$kit/bin/check-package.sh" "$dest" >/dev/null || fail "check-package.sh refuses the pkg-config engine"
 run_engine "kit-pkg-config-$RANDOM" pkg-config
 echo "kit: headers stand alone; the example built by find_package and by pkg-config ran under the installed program; $other_cxx refused"
