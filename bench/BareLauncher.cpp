@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
 #endif
     const taxlink::DllGetClassObjectFunction getClassObject = OpenEngine(argv[2]);
     taxlink::ComClassFactory* factory = nullptr;
-    if (!getClassObject || getClassObject(taxlink::kClsidAppRun, taxlink::kIidIClassFactory,
+    if (!getClassObject || getClassObject(taxlink::ToSystemGuid(taxlink::kClsidAppRun),
+                                          taxlink::ToSystemGuid(taxlink::kIidIClassFactory),
                                           reinterpret_cast<void**>(&factory)) < 0)
         End(4);
     taxlink::IAppRun* engine = nullptr;
