@@ -79,6 +79,9 @@ class RecordingSharedFiles final : public SharedLogFileApi {
         course_.steps.push_back(path == course_.path.wstring() ? "open" : "open elsewhere");
         return std::make_unique<RecordingFile>(course_);
     }
+    std::string DefaultEncoded(const std::wstring& text) override {
+        return native::SharedLogFile().DefaultEncoded(text);
+    }
 
   private:
     Course& course_;
@@ -121,8 +124,9 @@ class SharedAppenderCourse : public ::testing::Test {
     RecordingSharedFiles files_{course_};
 };
 
-TEST_F(SharedAppenderCourse, TheActivationOpensTheFileUnderTheLock) {
-    EXPECT_EQ(Configure(), (Steps{"open", "prepare", "lock 1500", "check", "unlock"}));
+// An open rolls nothing: whoever holds the lock costs a start nothing there.
+TEST_F(SharedAppenderCourse, TheActivationOpensTheFileWithoutTheLock) {
+    EXPECT_EQ(Configure(), (Steps{"open", "prepare", "check"}));
     EXPECT_TRUE(fs::exists(course_.path));
 }
 

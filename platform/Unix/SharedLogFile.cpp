@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cwchar>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -121,18 +122,15 @@ class PosixSharedFile final : public SharedFile {
 
     bool Prepare() override {
         RefreshAnchorOf(path_);
-        struct stat status;
-        if (lstat(path_.c_str(), &status) == 0)
-            return IsOwnRegularFile(status);
-        if (errno != ENOENT)
-            return false;
+        if (const std::optional<bool> plain = IsOwnRegularFileAtPath())
+            return *plain;
         // Created here rather than by log4cxx, which would make it readable by everyone.
         const std::size_t slash = path_.find_last_of('/');
         if (slash != std::string::npos && slash > 0 && !MakeFolders(path_.substr(0, slash)))
             return false;
         UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         // Another start may have made it meanwhile: what counts is what is there now.
-        return lstat(path_.c_str(), &status) == 0 && IsOwnRegularFile(status);
+        return IsOwnRegularFileAtPath().value_or(false);
     }
 
     void Opened() override {
@@ -145,6 +143,18 @@ class PosixSharedFile final : public SharedFile {
     }
 
   private:
+    // Whether what the path opens is a regular file of the user's; nothing when there is none.
+    // Opened for writing without waiting and never through a link: a pipe without a reader
+    // refuses at once, one with a reader and a device are seen for what they are once open.
+    std::optional<bool> IsOwnRegularFileAtPath() const {
+        const UniqueFd fd(
+            open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        if (!fd)
+            return errno == ENOENT ? std::nullopt : std::optional<bool>(false);
+        struct stat status;
+        return fstat(fd.Get(), &status) == 0 && IsOwnRegularFile(status);
+    }
+
     std::string path_;
     LockFile lock_;
 };
@@ -156,6 +166,29 @@ class PosixSharedLogFile final : public SharedLogFileApi {
         if (!file)
             return nullptr;
         return std::make_unique<PosixSharedFile>(std::move(*file));
+    }
+
+    // As log4cxx's locale encoder: ASCII as it is, every other character through the locale,
+    // '?' for one the locale's code set lacks.
+    std::string DefaultEncoded(const std::wstring& text) override {
+        std::string bytes;
+        bytes.reserve(text.size());
+        std::mbstate_t state{};
+        char character[MB_LEN_MAX];
+        for (const wchar_t c : text) {
+            if (c >= 0 && c < 0x80 && std::mbsinit(&state)) {
+                bytes += static_cast<char>(c);
+                continue;
+            }
+            const std::size_t n = std::wcrtomb(character, c, &state);
+            if (n == static_cast<std::size_t>(-1)) {
+                bytes += '?';
+                state = std::mbstate_t{};
+            } else {
+                bytes.append(character, n);
+            }
+        }
+        return bytes;
     }
 };
 

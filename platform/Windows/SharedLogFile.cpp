@@ -88,8 +88,17 @@ class WindowsSharedFile final : public SharedFile {
     bool Prepare() override {
         // A folder at the path cannot be appended to; a missing file log4cxx creates itself.
         const DWORD attributes = GetFileAttributesW(path_.c_str());
-        return attributes == INVALID_FILE_ATTRIBUTES ||
-               (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return true;
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+            return false;
+        // A device's name (NUL, COM1, NUL.txt, \\.\COM1) passes for a plain file's above: once
+        // open, the handle tells. No access is asked, so the open neither waits nor changes
+        // anything; a path that will not open is left to log4cxx's own open.
+        const UniqueHandle opened(
+            CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, 0, nullptr));
+        return !opened || GetFileType(opened.Get()) == FILE_TYPE_DISK;
     }
 
     void Opened() override {}
@@ -128,6 +137,22 @@ class WindowsSharedLogFile final : public SharedLogFileApi {
         if (!mutex)
             return nullptr;
         return std::make_unique<WindowsSharedFile>(path, std::move(mutex));
+    }
+
+    // The whole text at once: converted piece by piece, a character the code page lacks would
+    // shift where the pieces are cut. No best fit: such a character becomes the default
+    // character, never a look-alike.
+    std::string DefaultEncoded(const std::wstring& text) override {
+        if (text.empty())
+            return {};
+        const int length = static_cast<int>(text.size());
+        const int needed = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length,
+                                               nullptr, 0, nullptr, nullptr);
+        std::string bytes(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+        const int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length,
+                                                bytes.data(), needed, nullptr, nullptr);
+        bytes.resize(static_cast<std::size_t>(written > 0 ? written : 0));
+        return bytes;
     }
 };
 
