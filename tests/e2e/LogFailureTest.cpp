@@ -248,7 +248,7 @@ void ExpectNoRollWithoutTheLock(const fs::path& day, int starts,
         EXPECT_EQ(results[i].exitCode, kEngineCode) << i << results[i].errorOutput;
 
     const std::string current = ReadFile(day);
-    EXPECT_EQ(ReadFile(backup), "an older backup\r\n") << "rolled without the lock";
+    EXPECT_TRUE(ReadFile(backup) == "an older backup\r\n") << "rolled without the lock";
     EXPECT_EQ(Count(current, filler), lines);
     EXPECT_GT(current.size(), 5u * 1024 * 1024);
     for (int i = 0; i < starts; ++i)
@@ -258,7 +258,8 @@ void ExpectNoRollWithoutTheLock(const fs::path& day, int starts,
     const ChildResult after = startAfter();
     EXPECT_EQ(after.exitCode, kEngineCode) << after.errorOutput;
     const std::string rolled = ReadFile(backup);
-    EXPECT_EQ(rolled, current) << "the roll once the lock could be had";
+    EXPECT_TRUE(rolled == current) << "the roll once the lock could be had: backup of "
+                                   << rolled.size() << " bytes, " << current.size() << " before";
     EXPECT_NE(ReadFile(day).find("--mark=after "), std::string::npos);
     EXPECT_EQ(Count(ReadFile(day), filler), 0u);
 }
@@ -362,19 +363,24 @@ std::string CheckedArgument(int i, std::size_t length) {
 
 TEST_F(LogFailure, LongRecordsOfStartsAtOnceArriveWhole) {
     constexpr int kStarts = 20;
+    constexpr int kRecords = 25;
     constexpr std::size_t kLength = 8000;
-    const std::vector<ChildResult> results =
-        StartAtOnce(kStarts, "l", [&](int i) { return CheckedArgument(i, kLength); });
+    const std::vector<ChildResult> results = StartAtOnce(kStarts, "l", [&](int i) {
+        return "--log-run=" + std::to_string(kRecords) + " " + CheckedArgument(i, kLength);
+    });
     ExpectEveryEngineDidItsWork(results, "l");
     const std::string log = ReadFile(DayFile());
-    int whole = 0;
+    std::size_t whole = 0;
     for (int i = 0; i < kStarts; ++i) {
-        const bool found = Count(log, " --mark=" + Mark("l", i) + " --exit-code=7 " +
-                                          CheckedArgument(i, kLength) + " showCode=10") == 1;
-        EXPECT_TRUE(found) << "start " << i << "'s record is torn or missing";
+        const std::size_t found =
+            Count(log, " --mark=" + Mark("l", i) +
+                           " --exit-code=7 --log-run=" + std::to_string(kRecords) + " " +
+                           CheckedArgument(i, kLength) + " showCode=10");
+        EXPECT_EQ(found, static_cast<std::size_t>(kRecords))
+            << "start " << i << ": torn or missing";
         whole += found;
     }
-    EXPECT_EQ(whole, kStarts);
+    EXPECT_EQ(whole, static_cast<std::size_t>(kStarts * kRecords));
 }
 
 // ---- A file that cannot be written ----
