@@ -193,6 +193,47 @@ TEST_F(SharedAppenderCourse, AHeldLockIsWaitedForOnceThenOnlyTried) {
         EXPECT_NE(log.find(record), std::string::npos) << record;
 }
 
+// A start that cannot have the lock never rolls: the record goes past the limit into the file it
+// has, and the next record that has the lock rolls.
+TEST_F(SharedAppenderCourse, AtTheLimitWithoutTheLockNothingRollsUntilTheLockIsHad) {
+    Configure();
+    Record("before");
+    course_.length = kLimit;
+    course_.grantLock = false;
+    AfterTheLastLook();
+    EXPECT_EQ(Record("past"), (Steps{"check", "lock 1500", "check", "check"}));
+    EXPECT_FALSE(fs::exists(course_.path.string() + ".1"));
+    const std::string log = testing::ReadFile(course_.path);
+    EXPECT_NE(log.find(" - before"), std::string::npos) << log;
+    EXPECT_NE(log.find(" - past"), std::string::npos) << log;
+
+    course_.grantLock = true;
+    AfterTheLastLook();
+    EXPECT_EQ(Record("rolled"), (Steps{"check", "lock 0", "check", "rolled", "check", "unlock"}));
+    const std::string backup = testing::ReadFile(course_.path.string() + ".1");
+    EXPECT_NE(backup.find(" - past"), std::string::npos) << backup;
+    EXPECT_NE(testing::ReadFile(course_.path).find(" - rolled"), std::string::npos);
+}
+
+#ifndef _WIN32
+// A file that takes no byte (a full disk): each record is dropped, log4cxx says so once, no
+// log call throws, and every record is tried.
+TEST_F(SharedAppenderCourse, AFailedWriteIsDroppedAndSaidOnceAndTheNextIsTried) {
+    course_.path = "/dev/full";
+    course_.length = 0;
+    Configure();
+    ::testing::internal::CaptureStderr();
+    for (const char* text : {"one", "two", "three"})
+        EXPECT_NO_THROW(Record(text)) << text;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::size_t lines = 0;
+    for (std::size_t at = said.find("could not be written"); at != std::string::npos;
+         at = said.find("could not be written", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << said;
+}
+#endif
+
 // What must not be opened (a pipe, a device, a folder) gets no file and its records no lock.
 TEST_F(SharedAppenderCourse, APathThatMustNotBeOpenedGetsNoFileAndNoLock) {
     course_.prepare = false;
