@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -105,9 +107,28 @@ class LockFile final : public ProcessLock {
     bool held_ = false;
 };
 
+// The lock file's path: "<log>.lock" beside the log, or, for a log whose name leaves no room for
+// the suffix, a shorter name of the log's own (its start and a hash of the whole name), the same
+// for every process that names the file.
+std::string LockPathOf(const std::string& path) {
+    constexpr std::string_view kSuffix = ".lock";
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t nameLength = path.size() - nameStart;
+    if (nameLength + kSuffix.size() <= NAME_MAX)
+        return path + std::string(kSuffix);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = nameStart; i < path.size(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(path[i])) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    const std::size_t kept = NAME_MAX - kSuffix.size() - 1 - 16;
+    return path.substr(0, nameStart + kept) + "." + hex + std::string(kSuffix);
+}
+
 class PosixSharedFile final : public SharedFile {
   public:
-    explicit PosixSharedFile(std::string path) : path_(std::move(path)), lock_(path_ + ".lock") {}
+    explicit PosixSharedFile(std::string path) : path_(std::move(path)), lock_(LockPathOf(path_)) {}
 
     ProcessLock& Lock() override { return lock_; }
 
