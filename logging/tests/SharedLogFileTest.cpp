@@ -4,7 +4,6 @@
 #include "platform/SharedLogFile.h"
 #include "logging/LogBootstrap.h"
 #include "platform/Native.h"
-#include "platform/Unix/Owners.h"
 #include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
@@ -170,9 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WhatIsAtThePath, ::testing::ValuesIn(kPathCases)
 // (which an open for writing would join) and a device node are refused without waiting.
 TEST_F(SharedLogFileOnDisk, APipeWithAReaderAndADeviceNodeAreSeenOnceOpen) {
     ASSERT_EQ(mkfifo(log_.c_str(), 0600), 0);
-    const posix::UniqueFd reader(open(log_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    ASSERT_TRUE(reader);
+    const int reader = open(log_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
     EXPECT_FALSE(Open(log_)->Prepare());
+    close(reader);
     if (geteuid() != 0)
         return;
     const fs::path node = folder_ / "node.txt";
