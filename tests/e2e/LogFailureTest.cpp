@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -76,10 +77,7 @@ class LogFailure : public ::testing::Test {
         DWORD size = sizeof savedDocuments_;
         RegQueryValueExA(shellFolders_, "Personal", nullptr, &savedType_,
                          reinterpret_cast<BYTE*>(savedDocuments_), &size);
-        const std::string documents = documents_.string();
-        RegSetValueExA(shellFolders_, "Personal", 0, REG_EXPAND_SZ,
-                       reinterpret_cast<const BYTE*>(documents.c_str()),
-                       static_cast<DWORD>(documents.size() + 1));
+        UseDocuments(documents_);
 #endif
     }
     void TearDown() override {
@@ -205,6 +203,15 @@ class LogFailure : public ::testing::Test {
     }
 
 #ifdef _WIN32
+    // The user's documents folder becomes `folder` (ASCII).
+    void UseDocuments(const fs::path& folder) {
+        documents_ = folder;
+        const std::string documents = folder.string();
+        RegSetValueExA(shellFolders_, "Personal", 0, REG_EXPAND_SZ,
+                       reinterpret_cast<const BYTE*>(documents.c_str()),
+                       static_cast<DWORD>(documents.size() + 1));
+    }
+
     static constexpr const char* kShellFolders =
         "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
     HKEY shellFolders_ = nullptr;
@@ -476,6 +483,41 @@ INSTANTIATE_TEST_SUITE_P(Names, DeviceAsTheFile, ::testing::ValuesIn(DeviceCases
                                          ? "Rolling"
                                          : "Plain");
                          });
+
+// Appends `piece` to `file` until the file system takes no more.
+void FillUp(const fs::path& file, const std::string& piece) {
+    HANDLE handle = CreateFileW(file.wstring().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    while (WriteFile(handle, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr) &&
+           written == piece.size()) {
+    }
+    CloseHandle(handle);
+}
+
+// The documents folder on a small file system that is full (full-personal-folder.sh mounts it
+// and names it): the engine's record cannot be written, and the engine's work is done.
+TEST_F(LogFailure, AFullPersonalFolderCostsTheRecordsButNotTheEnginesWork) {
+    const char* full = std::getenv("TAXLINK_FULL_FOLDER");
+    if (!full || !*full)
+        GTEST_SKIP() << "run by full-personal-folder.sh, which mounts the small file system";
+    UseDocuments(full);
+    ASSERT_EQ(Start("warm").exitCode, kEngineCode);
+    ASSERT_TRUE(fs::exists(DayFile()));
+    FillUp(documents_ / "fill", std::string(1024, '0'));
+    // A file system hands out whole pages: the day's log is filled to its last one too.
+    FillUp(DayFile(), "filler\r\n");
+    FillUp(DayFile(), "f");
+    const ChildResult result = Start("full");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, kEngineCode);
+    EXPECT_TRUE(EngineDidItsWork("full"));
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(documents_, ignored))
+        fs::remove_all(entry.path(), ignored);
+}
 
 // ---- Text the code page lacks ----
 
