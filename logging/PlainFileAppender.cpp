@@ -47,9 +47,9 @@ class PlainFileAppender final : public log4cxx::FileAppender {
     void activateOptions(Pool& pool) override {
         std::wstring path;
         log4cxx::helpers::Transcoder::encode(getFile(), path);
-        const std::unique_ptr<SharedFile> file = sharedFiles_ ? sharedFiles_->Open(path) : nullptr;
+        file_ = sharedFiles_ ? sharedFiles_->Open(path) : nullptr;
         // Nothing at the path is opened that would block the start (a pipe) or is no file.
-        usable_ = !file || file->Prepare();
+        usable_ = !file_ || file_->Prepare();
         if (usable_)
             FileAppender::activateOptions(pool);
     }
@@ -64,11 +64,12 @@ class PlainFileAppender final : public log4cxx::FileAppender {
     }
 
     log4cxx::helpers::WriterPtr createWriter(log4cxx::helpers::OutputStreamPtr& os) override {
-        return RecordWriter(os, getEncoding(), sharedFiles_);
+        return RecordWriter(*this, os, sharedFiles_, file_.get());
     }
 
   private:
     SharedLogFileApi* sharedFiles_;
+    std::unique_ptr<SharedFile> file_;
     bool usable_ = true;
 };
 

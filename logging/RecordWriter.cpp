@@ -25,24 +25,62 @@ bool IsAscii(const LogString& text) {
     return true;
 }
 
+// What the appender's error handler is told of a dropped record (once: log4cxx's handler
+// speaks only of the first).
+void ReportDropped(log4cxx::WriterAppender& appender, const LogString& reason) {
+    LogString message(LOG4CXX_STR("A record for ["));
+    message += appender.getName();
+    message += LOG4CXX_STR("] could not be written and was dropped: ");
+    message += reason;
+    appender.getErrorHandler()->error(message);
+}
+
 class WholeRecordWriter final : public helpers::Writer {
   public:
-    WholeRecordWriter(helpers::OutputStreamPtr os, helpers::CharsetEncoderPtr encoder,
-                      SharedLogFileApi* sharedFiles, std::function<void(std::size_t)> written)
-        : os_(std::move(os)), encoder_(std::move(encoder)), sharedFiles_(sharedFiles),
-          written_(std::move(written)) {}
+    WholeRecordWriter(log4cxx::WriterAppender& appender, helpers::OutputStreamPtr os,
+                      helpers::CharsetEncoderPtr encoder, SharedLogFileApi* sharedFiles,
+                      SharedFile* file, std::function<void(std::size_t)> written)
+        : appender_(appender), os_(std::move(os)), encoder_(std::move(encoder)),
+          sharedFiles_(sharedFiles), viaFile_(file != nullptr),
+          appending_(file ? file->OpenForAppending() : nullptr), written_(std::move(written)) {}
 
-    void close(helpers::Pool& pool) override { os_->close(pool); }
-    void flush(helpers::Pool& pool) override { os_->flush(pool); }
+    void close(helpers::Pool& pool) override {
+        appending_.reset();
+        os_->close(pool);
+    }
+    void flush(helpers::Pool& pool) override {
+        if (!viaFile_)
+            os_->flush(pool);
+    }
 
     void write(const LogString& text, helpers::Pool& pool) override {
         if (text.empty())
             return;
-        std::string bytes = Encoded(text);
-        helpers::ByteBuffer buffer(bytes.data(), bytes.size());
-        os_->write(buffer, pool);
-        if (written_)
-            written_(bytes.size());
+        if (!viaFile_) {
+            std::string bytes = Encoded(text);
+            helpers::ByteBuffer buffer(bytes.data(), bytes.size());
+            os_->write(buffer, pool);
+            if (written_)
+                written_(bytes.size());
+            return;
+        }
+        // Nothing thrown from here: log4cxx's frames lie between this and any catch.
+        LogString reason;
+        try {
+            const std::string bytes = Encoded(text);
+            std::string failure;
+            if (!appending_) {
+                failure = "the file could not be opened for appending";
+            } else if (appending_->Append(bytes.data(), bytes.size(), failure)) {
+                if (written_)
+                    written_(bytes.size());
+                return;
+            }
+            helpers::Transcoder::decodeUTF8(failure, reason);
+        } catch (const std::exception& failure) {
+            helpers::Transcoder::decodeUTF8(failure.what(), reason);
+        }
+        ReportDropped(appender_, reason);
     }
 
   private:
@@ -74,9 +112,12 @@ class WholeRecordWriter final : public helpers::Writer {
         return bytes;
     }
 
+    log4cxx::WriterAppender& appender_;
     helpers::OutputStreamPtr os_;
     helpers::CharsetEncoderPtr encoder_;
     SharedLogFileApi* sharedFiles_;
+    bool viaFile_;
+    std::unique_ptr<AppendingFile> appending_;
     std::function<void(std::size_t)> written_;
 };
 
@@ -101,21 +142,21 @@ helpers::CharsetEncoderPtr EncoderFor(const LogString& encoding, SharedLogFileAp
 
 } // namespace
 
-helpers::WriterPtr RecordWriter(const helpers::OutputStreamPtr& os, const LogString& encoding,
-                                SharedLogFileApi* sharedFiles,
-                                std::function<void(std::size_t)> written) {
-    return std::make_shared<WholeRecordWriter>(os, EncoderFor(encoding, sharedFiles), sharedFiles,
-                                               std::move(written));
+helpers::WriterPtr RecordWriter(log4cxx::WriterAppender& appender,
+                                const helpers::OutputStreamPtr& os, SharedLogFileApi* sharedFiles,
+                                SharedFile* file, std::function<void(std::size_t)> written) {
+    return std::make_shared<WholeRecordWriter>(appender, os,
+                                               EncoderFor(appender.getEncoding(), sharedFiles),
+                                               sharedFiles, file, std::move(written));
 }
 
 void GuardedAppend(log4cxx::WriterAppender& appender, const std::function<void()>& append) {
     try {
         append();
     } catch (const std::exception& failure) {
-        LogString message(LOG4CXX_STR("A record for ["));
-        message += appender.getName();
-        message += LOG4CXX_STR("] could not be written and was dropped");
-        appender.getErrorHandler()->error(message, failure, log4cxx::spi::ErrorCode::WRITE_FAILURE);
+        LogString reason;
+        helpers::Transcoder::decodeUTF8(failure.what(), reason);
+        ReportDropped(appender, reason);
     }
 }
 

@@ -14,14 +14,15 @@
 
 namespace taxlink {
 
-// A writer for `os` in the appender's `encoding` (empty: none named, so `sharedFiles`'
-// default encoding; log4cxx's own default without them). Each record is encoded whole and
-// written in one call, so that one append of the file's (O_APPEND, or the platform's append
-// under its own lock) carries it and no other process's record lands inside it. `written` hears
-// of every byte count written.
-log4cxx::helpers::WriterPtr RecordWriter(const log4cxx::helpers::OutputStreamPtr& os,
-                                         const log4cxx::LogString& encoding,
-                                         SharedLogFileApi* sharedFiles,
+// The writer of `appender`, whose file log4cxx has just opened as `os`, in the appender's
+// encoding (none named: `sharedFiles`' default encoding; log4cxx's own without them). Each
+// record is encoded whole and appended in one write, so that no other process's record lands
+// inside it: through `file`'s own appending handle where there is a `file` (a record that
+// cannot be written is dropped and the appender's error handler told, with no exception),
+// else through `os`. `written` hears of every byte count written.
+log4cxx::helpers::WriterPtr RecordWriter(log4cxx::WriterAppender& appender,
+                                         const log4cxx::helpers::OutputStreamPtr& os,
+                                         SharedLogFileApi* sharedFiles, SharedFile* file,
                                          std::function<void(std::size_t)> written = {});
 
 // Runs `append` for one record of `appender`: a failure (a full disk, a device, a file gone)

@@ -97,12 +97,17 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
         if (!usable_)
             return;
         // No lock: an open rolls nothing, and whoever holds the lock costs this start nothing
-        // unless it must roll.
+        // unless it must roll. Another process may roll the file meanwhile, though: unless the
+        // same file was at the path before and after the open, which one this process has is
+        // unknown, and its first record joins the file at the path under the lock.
+        const std::optional<FileState> before = file_ ? file_->Current() : std::nullopt;
         RollingFileAppender::activateOptions(pool);
         const auto sizeRolled =
             log4cxx::cast<log4cxx::rolling::SizeBasedTriggeringPolicy>(getTriggeringPolicy());
         sizeLimit_ = sizeRolled ? std::optional<std::uint64_t>(getMaximumFileSize()) : std::nullopt;
-        Remember(file_ && getWriter() ? file_->Current() : std::nullopt);
+        const std::optional<FileState> after =
+            file_ && getWriter() ? file_->Current() : std::nullopt;
+        Remember(before && after && before->identity == after->identity ? after : std::nullopt);
     }
 
   protected:
@@ -125,7 +130,7 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
         // log4cxx has just begun the file of a roll, before any record: it becomes the user's.
         if (file_ && mayRoll_)
             file_->Opened();
-        return RecordWriter(os, getEncoding(), sharedFiles_,
+        return RecordWriter(*this, os, sharedFiles_, file_.get(),
                             [this](std::size_t bytes) { incrementFileLength(bytes); });
     }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +45,18 @@ class ProcessLock {
     virtual void Release() = 0;
 };
 
+// A log file open for appending, by a handle of its own beside log4cxx's: every record goes
+// through it, so that no failure of a write surfaces as an exception (one thrown inside log4cxx
+// cannot be caught outside it on 32-bit Windows).
+class AppendingFile {
+  public:
+    virtual ~AppendingFile() = default;
+    // Appends the bytes at the file's end in one write (O_APPEND, FILE_APPEND_DATA), so that
+    // another process's record never lands inside them. False, with the system's reason, when
+    // not all of them could be written.
+    virtual bool Append(const char* data, std::size_t size, std::string& reason) = 0;
+};
+
 // One log file as its appender reaches it, by the path log4cxx is given.
 class SharedFile {
   public:
@@ -63,6 +76,9 @@ class SharedFile {
     // Called when log4cxx has just begun a file at the path by a roll: an empty file of the
     // user's becomes owner-only where the platform has owners.
     virtual void Opened() = 0;
+    // The file now at the path, opened for appending without waiting; nothing when it cannot be
+    // opened or is no regular file (a device, a pipe; on Linux a link or another user's file).
+    virtual std::unique_ptr<AppendingFile> OpenForAppending() = 0;
 };
 
 class SharedLogFileApi {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <log4cxx/fileappender.h>
 #include <log4cxx/helpers/bytebuffer.h>
 #include <log4cxx/helpers/pool.h>
 #include <log4cxx/helpers/transcoder.h>
@@ -68,9 +69,11 @@ TEST_P(OneWrite, TheWholeRecordGoesToTheStreamInOneWrite) {
     log4cxx::helpers::OutputStreamPtr os = stream;
     std::size_t counted = 0;
     const std::string encoding = GetParam().encoding;
+    log4cxx::FileAppender appender;
+    appender.setEncoding(Logged(std::wstring(encoding.begin(), encoding.end())));
     const log4cxx::helpers::WriterPtr writer =
-        RecordWriter(os, Logged(std::wstring(encoding.begin(), encoding.end())),
-                     &native::SharedLogFile(), [&](std::size_t bytes) { counted += bytes; });
+        RecordWriter(appender, os, &native::SharedLogFile(), nullptr,
+                     [&](std::size_t bytes) { counted += bytes; });
     log4cxx::helpers::Pool pool;
     writer->write(Logged(GetParam().text), pool);
     ASSERT_EQ(stream->writes.size(), 1u);

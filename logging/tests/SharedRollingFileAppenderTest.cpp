@@ -36,6 +36,27 @@ struct Course {
     // The length the look reports (other processes' records); the real file's when unset.
     std::optional<std::uint64_t> length;
     fs::path path;
+    // Every append fails, as on a full disk.
+    bool failAppends = false;
+    // After this many more looks the file at the path is another one (a roll elsewhere).
+    int switchAfterLooks = -1;
+};
+
+// The real file's appends, failing while the course says so.
+class CourseAppends final : public AppendingFile {
+  public:
+    CourseAppends(const Course& course, std::unique_ptr<AppendingFile> real)
+        : course_(course), real_(std::move(real)) {}
+    bool Append(const char* data, std::size_t size, std::string& reason) override {
+        if (!course_.failAppends)
+            return real_ && real_->Append(data, size, reason);
+        reason = "No space left on device";
+        return false;
+    }
+
+  private:
+    const Course& course_;
+    std::unique_ptr<AppendingFile> real_;
 };
 
 class RecordingLock final : public ProcessLock {
@@ -57,6 +78,8 @@ class RecordingFile final : public SharedFile {
     ProcessLock& Lock() override { return lock_; }
     std::optional<FileState> Current() override {
         course_.steps.push_back("check");
+        if (course_.switchAfterLooks >= 0 && course_.switchAfterLooks-- == 0)
+            course_.identity = FileIdentity{course_.identity.volume, course_.identity.file + 1};
         std::error_code error;
         const std::uint64_t real = fs::file_size(course_.path, error);
         return FileState{course_.identity, course_.length.value_or(error ? 0 : real)};
@@ -66,6 +89,10 @@ class RecordingFile final : public SharedFile {
         return course_.prepare;
     }
     void Opened() override { course_.steps.push_back("rolled"); }
+    std::unique_ptr<AppendingFile> OpenForAppending() override {
+        return std::make_unique<CourseAppends>(
+            course_, native::SharedLogFile().Open(course_.path.wstring())->OpenForAppending());
+    }
 
   private:
     Course& course_;
@@ -124,9 +151,10 @@ class SharedAppenderCourse : public ::testing::Test {
     RecordingSharedFiles files_{course_};
 };
 
-// An open rolls nothing: whoever holds the lock costs a start nothing there.
+// An open rolls nothing: whoever holds the lock costs a start nothing there. It looks at the
+// path before and after, to know which file it opened.
 TEST_F(SharedAppenderCourse, TheActivationOpensTheFileWithoutTheLock) {
-    EXPECT_EQ(Configure(), (Steps{"open", "prepare", "check"}));
+    EXPECT_EQ(Configure(), (Steps{"open", "prepare", "check", "check"}));
     EXPECT_TRUE(fs::exists(course_.path));
 }
 
@@ -215,13 +243,11 @@ TEST_F(SharedAppenderCourse, AtTheLimitWithoutTheLockNothingRollsUntilTheLockIsH
     EXPECT_NE(testing::ReadFile(course_.path).find(" - rolled"), std::string::npos);
 }
 
-#ifndef _WIN32
 // A file that takes no byte (a full disk): each record is dropped, log4cxx says so once, no
 // log call throws, and every record is tried.
 TEST_F(SharedAppenderCourse, AFailedWriteIsDroppedAndSaidOnceAndTheNextIsTried) {
-    course_.path = "/dev/full";
-    course_.length = 0;
     Configure();
+    course_.failAppends = true;
     ::testing::internal::CaptureStderr();
     for (const char* text : {"one", "two", "three"})
         EXPECT_NO_THROW(Record(text)) << text;
@@ -231,8 +257,22 @@ TEST_F(SharedAppenderCourse, AFailedWriteIsDroppedAndSaidOnceAndTheNextIsTried) 
          at = said.find("could not be written", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << said;
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    course_.failAppends = false;
+    Record("four");
+    EXPECT_NE(testing::ReadFile(course_.path).find(" - four"), std::string::npos);
 }
-#endif
+
+// Another process rolled the file while this one opened it: which file it has is unknown, so
+// its first record joins the file at the path under the lock (and, at the limit, does not roll
+// the fresh file again).
+TEST_F(SharedAppenderCourse, ARollDuringTheOpenMakesTheFirstRecordJoinUnderTheLock) {
+    course_.switchAfterLooks = 1; // the look after the open sees another file than the one before
+    Configure();
+    EXPECT_EQ(Record("first"),
+              (Steps{"check", "lock 1500", "check", "prepare", "check", "unlock"}));
+    EXPECT_NE(testing::ReadFile(course_.path).find(" - first"), std::string::npos);
+}
 
 // What must not be opened (a pipe, a device, a folder) gets no file and its records no lock.
 TEST_F(SharedAppenderCourse, APathThatMustNotBeOpenedGetsNoFileAndNoLock) {

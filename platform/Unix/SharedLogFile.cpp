@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <fcntl.h>
 #include <string_view>
@@ -107,6 +108,28 @@ class LockFile final : public ProcessLock {
     bool held_ = false;
 };
 
+class PosixAppendingFile final : public AppendingFile {
+  public:
+    explicit PosixAppendingFile(UniqueFd fd) : fd_(std::move(fd)) {}
+    bool Append(const char* data, std::size_t size, std::string& reason) override {
+        while (size > 0) {
+            const ssize_t n = write(fd_.Get(), data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                reason = n < 0 ? std::strerror(errno) : "nothing written";
+                return false;
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+  private:
+    UniqueFd fd_;
+};
+
 // The lock file's path: "<log>.lock" beside the log, or, for a log whose name leaves no room for
 // the suffix, a shorter name of the log's own (its start and a hash of the whole name), the same
 // for every process that names the file.
@@ -161,6 +184,15 @@ class PosixSharedFile final : public SharedFile {
         struct stat status;
         if (fstat(fd.Get(), &status) == 0 && IsOwnRegularFile(status) && status.st_size == 0)
             fchmod(fd.Get(), status.st_mode & 0600);
+    }
+
+    std::unique_ptr<AppendingFile> OpenForAppending() override {
+        UniqueFd fd(open(path_.c_str(),
+                         O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        struct stat status;
+        if (!fd || fstat(fd.Get(), &status) != 0 || !IsOwnRegularFile(status))
+            return nullptr;
+        return std::make_unique<PosixAppendingFile>(std::move(fd));
     }
 
   private:

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cwctype>
+#include <string>
 
 namespace taxlink::windows {
 
@@ -51,6 +52,48 @@ std::wstring MutexName(const std::wstring& path) {
                   static_cast<unsigned long long>(hash));
     return name;
 }
+
+// The system's text for `error`, in UTF-8.
+std::string ErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string utf8 = "error " + std::to_string(error);
+    if (length > 0 && text) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                          nullptr, nullptr);
+        std::string message(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), message.data(), n, nullptr,
+                            nullptr);
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+            message.pop_back();
+        utf8 += " (" + message + ")";
+    }
+    LocalFree(text);
+    return utf8;
+}
+
+// A handle with nothing but FILE_APPEND_DATA: the system puts every write at the end at once.
+class WindowsAppendingFile final : public AppendingFile {
+  public:
+    explicit WindowsAppendingFile(UniqueHandle file) : file_(std::move(file)) {}
+    bool Append(const char* data, std::size_t size, std::string& reason) override {
+        DWORD written = 0;
+        if (size > MAXDWORD) {
+            reason = "a record too long for one write";
+            return false;
+        }
+        if (WriteFile(file_.Get(), data, static_cast<DWORD>(size), &written, nullptr) &&
+            written == size)
+            return true;
+        reason = ErrorText(GetLastError());
+        return false;
+    }
+
+  private:
+    UniqueHandle file_;
+};
 
 class WindowsSharedFile final : public SharedFile {
   public:
@@ -102,6 +145,17 @@ class WindowsSharedFile final : public SharedFile {
     }
 
     void Opened() override {}
+
+    std::unique_ptr<AppendingFile> OpenForAppending() override {
+        // Every sharing allowed, as log4cxx's own handle has it: another process may roll the
+        // file away meanwhile.
+        UniqueHandle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK)
+            return nullptr;
+        return std::make_unique<WindowsAppendingFile>(std::move(file));
+    }
 
   private:
     // FILE_INFORMATION_CLASS's FileInternalInformation (the file's number on its volume) and
