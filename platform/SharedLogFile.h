@@ -51,8 +51,9 @@ class ProcessLock {
 class AppendingFile {
   public:
     virtual ~AppendingFile() = default;
-    // Appends the bytes at the file's end in one write (O_APPEND, FILE_APPEND_DATA), so that
-    // another process's record never lands inside them. False, with the system's reason, when
+    // Appends the bytes at the file's end in one write (O_APPEND on Linux; on Windows under the
+    // file's lock, as log4cxx's own stream appends), so that another process's record never
+    // lands inside them nor over them. False, with the system's reason, when
     // not all of them could be written.
     virtual bool Append(const char* data, std::size_t size, std::string& reason) = 0;
 };

@@ -74,21 +74,34 @@ std::string ErrorText(DWORD error) {
     return utf8;
 }
 
-// A handle with nothing but FILE_APPEND_DATA: the system puts every write at the end at once.
+// Appends as log4cxx's own file stream does: under an exclusive lock of the whole file, to the
+// end as it is then, in one write. (An append-only handle is not enough: wine finds the end and
+// writes in two steps, and records of processes writing at once overwrite each other.) The lock
+// is held for the one write; log4cxx's handles in other processes take the same one.
 class WindowsAppendingFile final : public AppendingFile {
   public:
     explicit WindowsAppendingFile(UniqueHandle file) : file_(std::move(file)) {}
     bool Append(const char* data, std::size_t size, std::string& reason) override {
-        DWORD written = 0;
         if (size > MAXDWORD) {
             reason = "a record too long for one write";
             return false;
         }
-        if (WriteFile(file_.Get(), data, static_cast<DWORD>(size), &written, nullptr) &&
-            written == size)
-            return true;
-        reason = ErrorText(GetLastError());
-        return false;
+        OVERLAPPED whole{};
+        if (!LockFileEx(file_.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+            reason = ErrorText(GetLastError());
+            return false;
+        }
+        DWORD written = 0;
+        const LARGE_INTEGER none{};
+        const bool appended =
+            SetFilePointerEx(file_.Get(), none, nullptr, FILE_END) &&
+            WriteFile(file_.Get(), data, static_cast<DWORD>(size), &written, nullptr) &&
+            written == size;
+        const DWORD error = GetLastError();
+        UnlockFileEx(file_.Get(), 0, MAXDWORD, MAXDWORD, &whole);
+        if (!appended)
+            reason = ErrorText(error);
+        return appended;
     }
 
   private:
@@ -149,7 +162,7 @@ class WindowsSharedFile final : public SharedFile {
     std::unique_ptr<AppendingFile> OpenForAppending() override {
         // Every sharing allowed, as log4cxx's own handle has it: another process may roll the
         // file away meanwhile.
-        UniqueHandle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA,
+        UniqueHandle file(CreateFileW(path_.c_str(), GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK)
