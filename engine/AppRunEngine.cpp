@@ -53,6 +53,10 @@ std::int32_t RequestedExitCode(const std::string& commandLine) {
     return NumberOption(ParseCommandLine(commandLine), "--exit-code=").value_or(0);
 }
 
+std::int32_t RequestedRunRecords(const std::string& commandLine) {
+    return NumberOption(ParseCommandLine(commandLine), "--log-run=").value_or(1);
+}
+
 MisbehaviourSwitches RequestedMisbehaviour(const std::string& commandLine) {
     const std::vector<std::string> arguments = ParseCommandLine(commandLine);
     MisbehaviourSwitches switches;
@@ -150,7 +154,8 @@ class AppRun final : public CountedObject<AppRun, IAppRun, kIidIAppRun> {
     std::int32_t TAXLINK_COMCALL Run(Bstr commandLine, std::int32_t showCode) override {
         const std::size_t units = BstrLength(commandLine);
         const std::string line = Utf16ToUtf8(commandLine, units);
-        LogRun(commandLine, units, showCode);
+        for (std::int32_t n = RequestedRunRecords(line), i = 0; i < std::max(n, 1); ++i)
+            LogRun(commandLine, units, showCode);
         std::string record = "commandLine=" + line + "\nshowCode=" + std::to_string(showCode) +
                              "\napartment=" + (ThreadHasApartment() ? "1" : "0") + "\n";
         // Asked for by the tests of a manifest that lists further libraries.

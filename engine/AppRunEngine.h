@@ -12,6 +12,9 @@ namespace taxlink::engine {
 // The value of the first argument --exit-code=N after the program's name (decimal or 0x hex,
 // taken as 32 bits); 0 when there is none or it does not parse.
 std::int32_t RequestedExitCode(const std::string& commandLine);
+// How many times Run logs its record: --log-run=N (once without it), for the tests of records
+// from processes logging at once.
+std::int32_t RequestedRunRecords(const std::string& commandLine);
 
 // Test switches that make the sample engine break the contract the way a faulty engine could.
 struct MisbehaviourSwitches {

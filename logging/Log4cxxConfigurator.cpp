@@ -1,6 +1,7 @@
 #include "logging/LogConfigurator.h"
 
 #include "base/WideText.h"
+#include "logging/PlainFileAppender.h"
 #include "logging/SharedRollingFileAppender.h"
 
 #include <log4cxx/appender.h>
@@ -61,6 +62,12 @@ template <class T> std::shared_ptr<T> Instance(const LogString& className) {
         Trimmed(className), T::getStaticClass(), nullptr));
 }
 
+// Every file appender a configuration can name, from here on, is the program's.
+void UseFileAppenders(SharedLogFileApi& sharedFiles) {
+    UseSharedRollingFileAppender(sharedFiles);
+    UsePlainFileAppender(sharedFiles);
+}
+
 // The root logger and its appenders built from the properties through log4cxx's objects,
 // whose options take their values as given: no "${...}" is expanded on the way.
 void ConfigureAsObjects(const std::map<LogString, LogString>& properties) {
@@ -113,7 +120,7 @@ void ConfigureAsObjects(const std::map<LogString, LogString>& properties) {
 
 void Log4cxxConfigurator::ConfigureFromFile(const std::u16string& name) {
     ClaimedRepository();
-    UseSharedRollingFileAppender(sharedFiles_);
+    UseFileAppenders(sharedFiles_);
     const log4cxx::File file(ToWideString(name));
     log4cxx::PropertyConfigurator::configure(file);
 }
@@ -126,7 +133,7 @@ void Log4cxxConfigurator::ConfigureFromProperties(const std::vector<LogProperty>
         decoded[Decoded(property.key)] = Decoded(property.value);
     }
     ClaimedRepository();
-    UseSharedRollingFileAppender(sharedFiles_);
+    UseFileAppenders(sharedFiles_);
     if (expands) {
         ConfigureAsObjects(decoded);
         return;

@@ -1,4 +1,5 @@
 #include "logging/SharedRollingFileAppender.h"
+#include "logging/RecordWriter.h"
 
 #include <log4cxx/helpers/class.h>
 #include <log4cxx/helpers/transcoder.h>
@@ -19,6 +20,7 @@ namespace {
 namespace helpers = log4cxx::helpers;
 using helpers::Pool;
 using log4cxx::LogString;
+using log4cxx::WriterAppender;
 using Clock = std::chrono::steady_clock;
 
 // Below this distance from the size limit a record cannot start a roll: log4cxx rolls before a
@@ -94,22 +96,46 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
         usable_ = !file_ || file_->Prepare();
         if (!usable_)
             return;
-        const Held held(*this);
+        // No lock: an open rolls nothing, and whoever holds the lock costs this start nothing
+        // unless it must roll. Another process may roll the file meanwhile, though: unless the
+        // same file was at the path before and after the open, which one this process has is
+        // unknown, and its first record joins the file at the path under the lock.
+        const std::optional<FileState> before = file_ ? file_->Current() : std::nullopt;
         RollingFileAppender::activateOptions(pool);
         const auto sizeRolled =
             log4cxx::cast<log4cxx::rolling::SizeBasedTriggeringPolicy>(getTriggeringPolicy());
         sizeLimit_ = sizeRolled ? std::optional<std::uint64_t>(getMaximumFileSize()) : std::nullopt;
-        Remember(file_ ? file_->Current() : std::nullopt);
+        const std::optional<FileState> after =
+            file_ && getWriter() ? file_->Current() : std::nullopt;
+        Remember(before && after && before->identity == after->identity ? after : std::nullopt);
     }
 
   protected:
     bool checkEntryConditions() const override {
         // A path that must not be opened has no file: its records are dropped without a word
         // each.
-        return usable_ && RollingFileAppender::checkEntryConditions();
+        if (!usable_)
+            return false;
+        // A file that could not be opened, or went: the record tries to open it again.
+        if (file_ && !opened_)
+            return getLayout() != nullptr;
+        return RollingFileAppender::checkEntryConditions();
     }
 
     void subAppend(const log4cxx::spi::LoggingEventPtr& event, Pool& pool) override {
+        GuardedAppend(*this, [&] { Append(event, pool); });
+    }
+
+    log4cxx::helpers::WriterPtr createWriter(log4cxx::helpers::OutputStreamPtr& os) override {
+        // log4cxx has just begun the file of a roll, before any record: it becomes the user's.
+        if (file_ && mayRoll_)
+            file_->Opened();
+        return RecordWriter(*this, os, sharedFiles_, file_.get(),
+                            [this](std::size_t bytes) { incrementFileLength(bytes); });
+    }
+
+  private:
+    void Append(const log4cxx::spi::LoggingEventPtr& event, Pool& pool) {
         if (!file_) {
             RollingFileAppender::subAppend(event, pool);
             return;
@@ -130,34 +156,35 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
         }
         const Held held(*this);
         const std::optional<FileState> current = file_->Current();
-        if (!current || !opened_ || current->identity != *opened_) {
-            // Rolled away (or removed) by another process: join the file now at the path. The
-            // activation opens it for appending and takes its length as the count.
-            if (!file_->Prepare()) {
-                opened_.reset();
+        if (!current || !opened_ || current->identity != *opened_ || !getWriter()) {
+            // Rolled away (or removed) by another process, or not open: join the file now at
+            // the path. The activation opens it for appending and takes its length as the count.
+            opened_.reset();
+            if (!file_->Prepare())
                 return;
-            }
             RollingFileAppender::activateOptions(pool);
+            if (!getWriter())
+                return;
         } else {
             CountTheOthers(current->length);
         }
-        mayRoll_ = true; // only here: every other opening is of a file Prepare() made or checked
-        RollingFileAppender::subAppend(event, pool);
-        mayRoll_ = false;
+        if (held) {
+            mayRoll_ =
+                true; // only here: every other opening is of a file Prepare() made or checked
+            RollingFileAppender::subAppend(event, pool);
+            mayRoll_ = false;
+        } else {
+            // Without the lock nothing is renamed: the record goes past the limit, and the next
+            // record or start that holds the lock rolls.
+            WriterAppender::subAppend(event, pool);
+        }
         Remember(file_->Current());
     }
 
-    log4cxx::helpers::WriterPtr createWriter(log4cxx::helpers::OutputStreamPtr& os) override {
-        // log4cxx has just begun the file of a roll, before any record: it becomes the user's.
-        if (file_ && mayRoll_)
-            file_->Opened();
-        return RollingFileAppender::createWriter(os);
-    }
-
   private:
-    // Holds the lock for a scope, when it can be had within the bound. Once a wait has run out,
-    // the next ones only try, until one succeeds: whoever sits on the lock delays this process
-    // once, not at every record.
+    // Holds the lock for a scope, when it can be had within the bound (true then). Once a wait has
+    // run out, the next ones only try, until one succeeds: whoever sits on the lock delays this
+    // process once, not at every record.
     class Held {
       public:
         explicit Held(SharedRollingFileAppender& owner) {
@@ -170,6 +197,7 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
             if (taken)
                 lock_ = &lock;
         }
+        explicit operator bool() const { return lock_ != nullptr; }
         ~Held() {
             if (lock_)
                 lock_->Release();

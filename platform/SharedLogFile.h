@@ -1,9 +1,11 @@
 // What a log file appended to by several processes at once needs of the platform: one lock that
-// all of them take around a size check, a roll and a write, and a way to tell whether the file
-// now at the path is still the one a process has open (another may have rolled it away).
+// all of them take around a size check and a roll, a way to tell whether the file now at the
+// path is still the one a process has open (another may have rolled it away), and the bytes a
+// record becomes when its configuration names no encoding.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +45,19 @@ class ProcessLock {
     virtual void Release() = 0;
 };
 
+// A log file open for appending, by a handle of its own beside log4cxx's: every record goes
+// through it, so that no failure of a write surfaces as an exception (one thrown inside log4cxx
+// cannot be caught outside it on 32-bit Windows).
+class AppendingFile {
+  public:
+    virtual ~AppendingFile() = default;
+    // Appends the bytes at the file's end in one write (O_APPEND on Linux; on Windows under the
+    // file's lock, as log4cxx's own stream appends), so that another process's record never
+    // lands inside them nor over them. False, with the system's reason, when
+    // not all of them could be written.
+    virtual bool Append(const char* data, std::size_t size, std::string& reason) = 0;
+};
+
 // One log file as its appender reaches it, by the path log4cxx is given.
 class SharedFile {
   public:
@@ -55,12 +70,16 @@ class SharedFile {
     virtual std::optional<FileState> Current() = 0;
     // Readies the path for log4cxx to open it for appending: false when what is there must not
     // be opened (a pipe, a device or a folder, which would block or fail; on Linux also a link
-    // or another user's file). A missing file is created empty, owner-only where the platform
-    // has owners, with its missing folders.
+    // or another user's file). What is there is opened without waiting and asked what it is,
+    // since a device's name can pass for a plain file's until it is open. A missing file is
+    // created empty, owner-only where the platform has owners, with its missing folders.
     virtual bool Prepare() = 0;
     // Called when log4cxx has just begun a file at the path by a roll: an empty file of the
     // user's becomes owner-only where the platform has owners.
     virtual void Opened() = 0;
+    // The file now at the path, opened for appending without waiting; nothing when it cannot be
+    // opened or is no regular file (a device, a pipe; on Linux a link or another user's file).
+    virtual std::unique_ptr<AppendingFile> OpenForAppending() = 0;
 };
 
 class SharedLogFileApi {
@@ -68,6 +87,11 @@ class SharedLogFileApi {
     virtual ~SharedLogFileApi() = default;
     // The file log4cxx reaches as `path`; nothing when the path cannot name a file here.
     virtual std::unique_ptr<SharedFile> Open(const std::wstring& path) = 0;
+    // `text` as a log file holds it when its configuration names no encoding: in the ANSI code
+    // page on Windows, in the locale's code set on Linux. A character that encoding lacks
+    // becomes its default character ('?' on Linux, as log4cxx's own default has it) and every
+    // other character stays itself.
+    virtual std::string DefaultEncoded(const std::wstring& text) = 0;
 };
 
 } // namespace taxlink

@@ -18,7 +18,9 @@
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +156,36 @@ const PathCase kPathCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WhatIsAtThePath, ::testing::ValuesIn(kPathCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// What the path leads to is asked of what opens, not only of the name: a pipe someone reads
+// (which an open for writing would join) and a device node are refused without waiting.
+TEST_F(SharedLogFileOnDisk, APipeWithAReaderAndADeviceNodeAreSeenOnceOpen) {
+    ASSERT_EQ(mkfifo(log_.c_str(), 0600), 0);
+    const int reader = open(log_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(Open(log_)->Prepare());
+    close(reader);
+    if (geteuid() != 0)
+        return;
+    const fs::path node = folder_ / "node.txt";
+    ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    EXPECT_FALSE(Open(node)->Prepare());
+}
+
+// A log whose name leaves no room for ".lock" still has a lock of its own, shared by every
+// process that names the file, so that it rolls as any other.
+TEST_F(SharedLogFileOnDisk, ALogNameTooLongForTheLockSuffixStillHasALock) {
+    const fs::path longest = folder_ / (std::string(229, 'T') + ".1.0.0Log_20260101.txt");
+    const auto holder = Open(longest);
+    ASSERT_TRUE(holder->Lock().Acquire(milliseconds(0)));
+    const auto other = Open(longest);
+    EXPECT_FALSE(other->Lock().Acquire(milliseconds(0)));
+    holder->Lock().Release();
+    EXPECT_TRUE(other->Lock().Acquire(milliseconds(0)));
+    other->Lock().Release();
+    const auto another = Open(folder_ / (std::string(229, 'T') + ".1.0.0Log_20260102.txt"));
+    EXPECT_TRUE(another->Lock().Acquire(milliseconds(0))) << "another file, another lock";
+}
 
 TEST_F(SharedLogFileOnDisk, AMissingFileIsMadeOwnerOnlyWithItsFolders) {
     const fs::path deep = folder_ / "a" / "b" / "day.txt";

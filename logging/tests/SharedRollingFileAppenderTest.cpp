@@ -36,6 +36,27 @@ struct Course {
     // The length the look reports (other processes' records); the real file's when unset.
     std::optional<std::uint64_t> length;
     fs::path path;
+    // Every append fails, as on a full disk.
+    bool failAppends = false;
+    // After this many more looks the file at the path is another one (a roll elsewhere).
+    int switchAfterLooks = -1;
+};
+
+// The real file's appends, failing while the course says so.
+class CourseAppends final : public AppendingFile {
+  public:
+    CourseAppends(const Course& course, std::unique_ptr<AppendingFile> real)
+        : course_(course), real_(std::move(real)) {}
+    bool Append(const char* data, std::size_t size, std::string& reason) override {
+        if (!course_.failAppends)
+            return real_ && real_->Append(data, size, reason);
+        reason = "No space left on device";
+        return false;
+    }
+
+  private:
+    const Course& course_;
+    std::unique_ptr<AppendingFile> real_;
 };
 
 class RecordingLock final : public ProcessLock {
@@ -57,6 +78,8 @@ class RecordingFile final : public SharedFile {
     ProcessLock& Lock() override { return lock_; }
     std::optional<FileState> Current() override {
         course_.steps.push_back("check");
+        if (course_.switchAfterLooks >= 0 && course_.switchAfterLooks-- == 0)
+            course_.identity = FileIdentity{course_.identity.volume, course_.identity.file + 1};
         std::error_code error;
         const std::uint64_t real = fs::file_size(course_.path, error);
         return FileState{course_.identity, course_.length.value_or(error ? 0 : real)};
@@ -66,6 +89,10 @@ class RecordingFile final : public SharedFile {
         return course_.prepare;
     }
     void Opened() override { course_.steps.push_back("rolled"); }
+    std::unique_ptr<AppendingFile> OpenForAppending() override {
+        return std::make_unique<CourseAppends>(
+            course_, native::SharedLogFile().Open(course_.path.wstring())->OpenForAppending());
+    }
 
   private:
     Course& course_;
@@ -78,6 +105,9 @@ class RecordingSharedFiles final : public SharedLogFileApi {
     std::unique_ptr<SharedFile> Open(const std::wstring& path) override {
         course_.steps.push_back(path == course_.path.wstring() ? "open" : "open elsewhere");
         return std::make_unique<RecordingFile>(course_);
+    }
+    std::string DefaultEncoded(const std::wstring& text) override {
+        return native::SharedLogFile().DefaultEncoded(text);
     }
 
   private:
@@ -115,8 +145,10 @@ class SharedAppenderCourse : public ::testing::Test {
     RecordingSharedFiles files_{course_};
 };
 
-TEST_F(SharedAppenderCourse, TheActivationOpensTheFileUnderTheLock) {
-    EXPECT_EQ(Configure(), (Steps{"open", "prepare", "lock 1500", "check", "unlock"}));
+// An open rolls nothing: whoever holds the lock costs a start nothing there. It looks at the
+// path before and after, to know which file it opened.
+TEST_F(SharedAppenderCourse, TheActivationOpensTheFileWithoutTheLock) {
+    EXPECT_EQ(Configure(), (Steps{"open", "prepare", "check", "check"}));
     EXPECT_TRUE(fs::exists(course_.path));
 }
 
@@ -181,6 +213,59 @@ TEST_F(SharedAppenderCourse, AHeldLockIsWaitedForOnceThenOnlyTried) {
     const std::string log = testing::ReadFile(course_.path);
     for (const char* record : {" - r1", " - r2", " - r3", " - r4"})
         EXPECT_NE(log.find(record), std::string::npos) << record;
+}
+
+// A start that cannot have the lock never rolls: the record goes past the limit into the file it
+// has, and the next record that has the lock rolls.
+TEST_F(SharedAppenderCourse, AtTheLimitWithoutTheLockNothingRollsUntilTheLockIsHad) {
+    Configure();
+    Record("before");
+    course_.length = kLimit;
+    course_.grantLock = false;
+    AfterTheLastLook();
+    EXPECT_EQ(Record("past"), (Steps{"check", "lock 1500", "check", "check"}));
+    EXPECT_FALSE(fs::exists(course_.path.string() + ".1"));
+    const std::string log = testing::ReadFile(course_.path);
+    EXPECT_NE(log.find(" - before"), std::string::npos) << log;
+    EXPECT_NE(log.find(" - past"), std::string::npos) << log;
+
+    course_.grantLock = true;
+    AfterTheLastLook();
+    EXPECT_EQ(Record("rolled"), (Steps{"check", "lock 0", "check", "rolled", "check", "unlock"}));
+    const std::string backup = testing::ReadFile(course_.path.string() + ".1");
+    EXPECT_NE(backup.find(" - past"), std::string::npos) << backup;
+    EXPECT_NE(testing::ReadFile(course_.path).find(" - rolled"), std::string::npos);
+}
+
+// A file that takes no byte (a full disk): each record is dropped, log4cxx says so once, no
+// log call throws, and every record is tried.
+TEST_F(SharedAppenderCourse, AFailedWriteIsDroppedAndSaidOnceAndTheNextIsTried) {
+    Configure();
+    course_.failAppends = true;
+    ::testing::internal::CaptureStderr();
+    for (const char* text : {"one", "two", "three"})
+        EXPECT_NO_THROW(Record(text)) << text;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::size_t lines = 0;
+    for (std::size_t at = said.find("could not be written"); at != std::string::npos;
+         at = said.find("could not be written", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << said;
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    course_.failAppends = false;
+    Record("four");
+    EXPECT_NE(testing::ReadFile(course_.path).find(" - four"), std::string::npos);
+}
+
+// Another process rolled the file while this one opened it: which file it has is unknown, so
+// its first record joins the file at the path under the lock (and, at the limit, does not roll
+// the fresh file again).
+TEST_F(SharedAppenderCourse, ARollDuringTheOpenMakesTheFirstRecordJoinUnderTheLock) {
+    course_.switchAfterLooks = 1; // the look after the open sees another file than the one before
+    Configure();
+    EXPECT_EQ(Record("first"),
+              (Steps{"check", "lock 1500", "check", "prepare", "check", "unlock"}));
+    EXPECT_NE(testing::ReadFile(course_.path).find(" - first"), std::string::npos);
 }
 
 // What must not be opened (a pipe, a device, a folder) gets no file and its records no lock.

@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -104,9 +108,50 @@ class LockFile final : public ProcessLock {
     bool held_ = false;
 };
 
+class PosixAppendingFile final : public AppendingFile {
+  public:
+    explicit PosixAppendingFile(UniqueFd fd) : fd_(std::move(fd)) {}
+    bool Append(const char* data, std::size_t size, std::string& reason) override {
+        while (size > 0) {
+            const ssize_t n = write(fd_.Get(), data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                reason = n < 0 ? std::strerror(errno) : "nothing written";
+                return false;
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+  private:
+    UniqueFd fd_;
+};
+
+// The lock file's path: "<log>.lock" beside the log, or, for a log whose name leaves no room for
+// the suffix, a shorter name of the log's own (its start and a hash of the whole name), the same
+// for every process that names the file.
+std::string LockPathOf(const std::string& path) {
+    constexpr std::string_view kSuffix = ".lock";
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t nameLength = path.size() - nameStart;
+    if (nameLength + kSuffix.size() <= NAME_MAX)
+        return path + std::string(kSuffix);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = nameStart; i < path.size(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(path[i])) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    const std::size_t kept = NAME_MAX - kSuffix.size() - 1 - 16;
+    return path.substr(0, nameStart + kept) + "." + hex + std::string(kSuffix);
+}
+
 class PosixSharedFile final : public SharedFile {
   public:
-    explicit PosixSharedFile(std::string path) : path_(std::move(path)), lock_(path_ + ".lock") {}
+    explicit PosixSharedFile(std::string path) : path_(std::move(path)), lock_(LockPathOf(path_)) {}
 
     ProcessLock& Lock() override { return lock_; }
 
@@ -121,18 +166,15 @@ class PosixSharedFile final : public SharedFile {
 
     bool Prepare() override {
         RefreshAnchorOf(path_);
-        struct stat status;
-        if (lstat(path_.c_str(), &status) == 0)
-            return IsOwnRegularFile(status);
-        if (errno != ENOENT)
-            return false;
+        if (const std::optional<bool> plain = IsOwnRegularFileAtPath())
+            return *plain;
         // Created here rather than by log4cxx, which would make it readable by everyone.
         const std::size_t slash = path_.find_last_of('/');
         if (slash != std::string::npos && slash > 0 && !MakeFolderPath(path_.substr(0, slash)))
             return false;
         UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         // Another start may have made it meanwhile: what counts is what is there now.
-        return lstat(path_.c_str(), &status) == 0 && IsOwnRegularFile(status);
+        return IsOwnRegularFileAtPath().value_or(false);
     }
 
     void Opened() override {
@@ -144,7 +186,28 @@ class PosixSharedFile final : public SharedFile {
             fchmod(fd.Get(), status.st_mode & 0600);
     }
 
+    std::unique_ptr<AppendingFile> OpenForAppending() override {
+        UniqueFd fd(open(path_.c_str(),
+                         O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        struct stat status;
+        if (!fd || fstat(fd.Get(), &status) != 0 || !IsOwnRegularFile(status))
+            return nullptr;
+        return std::make_unique<PosixAppendingFile>(std::move(fd));
+    }
+
   private:
+    // Whether what the path opens is a regular file of the user's; nothing when there is none.
+    // Opened for writing without waiting and never through a link: a pipe without a reader
+    // refuses at once, one with a reader and a device are seen for what they are once open.
+    std::optional<bool> IsOwnRegularFileAtPath() const {
+        const UniqueFd fd(
+            open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        if (!fd)
+            return errno == ENOENT ? std::nullopt : std::optional<bool>(false);
+        struct stat status;
+        return fstat(fd.Get(), &status) == 0 && IsOwnRegularFile(status);
+    }
+
     std::string path_;
     LockFile lock_;
 };
@@ -156,6 +219,29 @@ class PosixSharedLogFile final : public SharedLogFileApi {
         if (!file)
             return nullptr;
         return std::make_unique<PosixSharedFile>(std::move(*file));
+    }
+
+    // As log4cxx's locale encoder: ASCII as it is, every other character through the locale,
+    // '?' for one the locale's code set lacks.
+    std::string DefaultEncoded(const std::wstring& text) override {
+        std::string bytes;
+        bytes.reserve(text.size());
+        std::mbstate_t state{};
+        char character[MB_LEN_MAX];
+        for (const wchar_t c : text) {
+            if (c >= 0 && c < 0x80 && std::mbsinit(&state)) {
+                bytes += static_cast<char>(c);
+                continue;
+            }
+            const std::size_t n = std::wcrtomb(character, c, &state);
+            if (n == static_cast<std::size_t>(-1)) {
+                bytes += '?';
+                state = std::mbstate_t{};
+            } else {
+                bytes.append(character, n);
+            }
+        }
+        return bytes;
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cwctype>
+#include <string>
 
 namespace taxlink::windows {
 
@@ -52,6 +53,61 @@ std::wstring MutexName(const std::wstring& path) {
     return name;
 }
 
+// The system's text for `error`, in UTF-8.
+std::string ErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string utf8 = "error " + std::to_string(error);
+    if (length > 0 && text) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                          nullptr, nullptr);
+        std::string message(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), message.data(), n, nullptr,
+                            nullptr);
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+            message.pop_back();
+        utf8 += " (" + message + ")";
+    }
+    LocalFree(text);
+    return utf8;
+}
+
+// Appends as log4cxx's own file stream does: under an exclusive lock of the whole file, to the
+// end as it is then, in one write. (An append-only handle is not enough: wine finds the end and
+// writes in two steps, and records of processes writing at once overwrite each other.) The lock
+// is held for the one write; log4cxx's handles in other processes take the same one.
+class WindowsAppendingFile final : public AppendingFile {
+  public:
+    explicit WindowsAppendingFile(UniqueHandle file) : file_(std::move(file)) {}
+    bool Append(const char* data, std::size_t size, std::string& reason) override {
+        if (size > MAXDWORD) {
+            reason = "a record too long for one write";
+            return false;
+        }
+        OVERLAPPED whole{};
+        if (!LockFileEx(file_.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+            reason = ErrorText(GetLastError());
+            return false;
+        }
+        DWORD written = 0;
+        const LARGE_INTEGER none{};
+        const bool appended =
+            SetFilePointerEx(file_.Get(), none, nullptr, FILE_END) &&
+            WriteFile(file_.Get(), data, static_cast<DWORD>(size), &written, nullptr) &&
+            written == size;
+        const DWORD error = GetLastError();
+        UnlockFileEx(file_.Get(), 0, MAXDWORD, MAXDWORD, &whole);
+        if (!appended)
+            reason = ErrorText(error);
+        return appended;
+    }
+
+  private:
+    UniqueHandle file_;
+};
+
 class WindowsSharedFile final : public SharedFile {
   public:
     WindowsSharedFile(std::wstring path, UniqueHandle mutex)
@@ -88,11 +144,31 @@ class WindowsSharedFile final : public SharedFile {
     bool Prepare() override {
         // A folder at the path cannot be appended to; a missing file log4cxx creates itself.
         const DWORD attributes = GetFileAttributesW(path_.c_str());
-        return attributes == INVALID_FILE_ATTRIBUTES ||
-               (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return true;
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+            return false;
+        // A device's name (NUL, COM1, NUL.txt, \\.\COM1) passes for a plain file's above: once
+        // open, the handle tells. No access is asked, so the open neither waits nor changes
+        // anything; a path that will not open is left to log4cxx's own open.
+        const UniqueHandle opened(
+            CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, 0, nullptr));
+        return !opened || GetFileType(opened.Get()) == FILE_TYPE_DISK;
     }
 
     void Opened() override {}
+
+    std::unique_ptr<AppendingFile> OpenForAppending() override {
+        // Every sharing allowed, as log4cxx's own handle has it: another process may roll the
+        // file away meanwhile.
+        UniqueHandle file(CreateFileW(path_.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK)
+            return nullptr;
+        return std::make_unique<WindowsAppendingFile>(std::move(file));
+    }
 
   private:
     // FILE_INFORMATION_CLASS's FileInternalInformation (the file's number on its volume) and
@@ -118,6 +194,22 @@ class WindowsSharedLogFile final : public SharedLogFileApi {
         if (!mutex)
             return nullptr;
         return std::make_unique<WindowsSharedFile>(path, std::move(mutex));
+    }
+
+    // The whole text at once: converted piece by piece, a character the code page lacks would
+    // shift where the pieces are cut. No best fit: such a character becomes the default
+    // character, never a look-alike.
+    std::string DefaultEncoded(const std::wstring& text) override {
+        if (text.empty())
+            return {};
+        const int length = static_cast<int>(text.size());
+        const int needed = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length,
+                                               nullptr, 0, nullptr, nullptr);
+        std::string bytes(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+        const int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length,
+                                                bytes.data(), needed, nullptr, nullptr);
+        bytes.resize(static_cast<std::size_t>(written > 0 ? written : 0));
+        return bytes;
     }
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -122,6 +123,10 @@ ChildResult RunWide(const std::wstring& program, const std::wstring& commandLine
     std::wstring line = commandLine;
     BOOL started = FALSE;
     {
+        // The variables are the whole process's: starts from several threads at once would hand
+        // each other theirs.
+        static std::mutex settingVariables;
+        const std::lock_guard<std::mutex> one(settingVariables);
         const ScopedEnvironment scoped(environment);
         started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                  workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,

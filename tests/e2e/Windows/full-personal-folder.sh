@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs the Windows test of a full documents folder with a small file system mounted for it:
+#   full-personal-folder.sh WINE_RUN TEST_PROGRAM FILTER FOLDER
+# The test, told the folder by TAXLINK_FULL_FOLDER, points the user's `Personal` shell folder at
+# it and fills it. Without the superuser or a tmpfs the test is skipped (77).
+set -u
+run=$1 program=$2 filter=$3 folder=$4
+if [ "$(id -u)" != 0 ]; then
+    echo "mounting a file system needs the superuser: skipped"
+    exit 77
+fi
+mkdir -p "$folder"
+if ! mount -t tmpfs -o size=256k,mode=0700 taxlink-full "$folder"; then
+    echo "no tmpfs could be mounted: skipped"
+    exit 77
+fi
+# Lazily: a wine helper may still hold a file there for a moment.
+trap 'umount -l "$folder"; rmdir "$folder"' EXIT
+TAXLINK_FULL_FOLDER="Z:${folder//\//\\}" "$run" "$program" --gtest_filter="$filter"
