@@ -337,6 +337,70 @@ TEST_F(LoggingEndToEnd, TheOverrideDecidesWhereRecordsGoAndNothingIsGenerated) {
     EXPECT_FALSE(fs::exists(LogRoot() / module_));
 }
 
+// Variables nested `levels` deep, each naming the one below ten times: 10^(levels+1)
+// characters for `name`.
+std::string ExpansionBomb(const std::string& name, int levels) {
+    std::string lines = "b0 = xxxxxxxxxx\r\n";
+    for (int i = 1; i <= levels; ++i) {
+        lines += (i == levels ? name : "b" + std::to_string(i)) + " = ";
+        for (int j = 0; j < 10; ++j)
+            lines += "${b" + std::to_string(i - 1) + "}";
+        lines += "\r\n";
+    }
+    return lines;
+}
+
+struct RefusedOverride {
+    const char* name;
+    std::string lines; // after a configuration that would log to the test's file
+    const char* reason;
+};
+
+class OverrideRefused : public LoggingEndToEnd,
+                        public ::testing::WithParamInterface<RefusedOverride> {};
+
+// An override that would crash log4cxx (a variable that refers to itself) or stall it (its size,
+// nested expansions) is refused as an unreadable one is: nothing is logged or generated, the
+// engine runs and its code stands, and stderr says which file and why.
+TEST_P(OverrideRefused, LeavesTheEngineToRunAndSaysWhy) {
+    const fs::path target = folder_ / "override.log";
+    WriteOverride(LogRoot(), target);
+    std::ofstream(LogRoot() / "TDefault.ini", std::ios::binary | std::ios::app) << GetParam().lines;
+    const ChildResult result = Start("--mark=refused", " --exit-code=7");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
+    EXPECT_FALSE(fs::exists(target) && ReadFile(target).find("refused") != std::string::npos);
+    EXPECT_FALSE(fs::exists(LogRoot() / (module_ + ".ini")));
+    EXPECT_FALSE(fs::exists(LogRoot() / module_));
+#ifndef _WIN32 // the Windows child's stderr is not the test's to read
+    EXPECT_NE(result.errorOutput.find("TDefault.ini]: "), std::string::npos) << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find(GetParam().reason), std::string::npos) << result.errorOutput;
+#endif
+}
+
+#ifdef _WIN32
+constexpr int kBombLevels = 6; // 10^7 wide characters: a 32-bit process can hold them
+#else
+constexpr int kBombLevels = 7;
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverrideRefused,
+    ::testing::Values(
+        RefusedOverride{"OwnVariable", "dir = ${dir}\r\nlog4j.appender.o.Header = ${dir}\r\n",
+                        "refers to itself"},
+        RefusedOverride{"RootLogger", "log4j.rootLogger = ${log4j.rootLogger}\r\n",
+                        "refers to itself"},
+        RefusedOverride{"AppendersFile", "log4j.appender.o.File = ${log4j.appender.o.File}\r\n",
+                        "refers to itself"},
+        RefusedOverride{"Cycle", "a = ${b}\r\nb = ${a}\r\nlog4j.appender.o.Header = ${a}\r\n",
+                        "refers to itself"},
+        RefusedOverride{"Oversized", "# " + std::string(70000, '-') + "\r\n",
+                        "holds more than 65536 bytes"},
+        RefusedOverride{"ExpansionBomb", ExpansionBomb("log4j.appender.o.Header", kBombLevels),
+                        "expand to more than"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // A non-ASCII documents folder: log4cxx must still be handed the right folder.
 TEST_F(LoggingEndToEnd, ANonAsciiDocumentsFolderReceivesTheRecord) {
     // 表: 0x95 0x5C in code page 932, whose second byte is the backslash's.
