@@ -224,6 +224,25 @@ ChildResult RunProgramIn(const std::string& workingFolder, const std::string& pr
     return result;
 }
 
+std::string CopyProgramForEveryone(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const fs::perms everyone = fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec;
+    fs::create_directories(folder);
+    fs::permissions(folder, everyone);
+    // The program and every library it may load from its folder: the engine, what the manifest
+    // lists, the test libraries; the manifest and the resources are in the program itself.
+    for (const fs::directory_entry& entry : fs::directory_iterator(ProgramFolderPath())) {
+        const fs::path name = entry.path().filename();
+        if (!entry.is_regular_file() || (name != "TaxLink" && name.extension() != ".so"))
+            continue;
+        fs::copy_file(entry.path(), folder / name, fs::copy_options::overwrite_existing);
+        fs::permissions(folder / name, everyone);
+    }
+    return (folder / "TaxLink").string();
+}
+
 std::string AsCommandLineProgram(const std::string& argv0) {
     const bool needsQuotes = std::any_of(argv0.begin(), argv0.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);

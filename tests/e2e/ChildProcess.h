@@ -49,6 +49,11 @@ ChildResult RunProgram(const std::string& program, const std::vector<std::string
 // The same, in `workingFolder`.
 ChildResult RunProgramIn(const std::string& workingFolder, const std::string& program,
                          const std::vector<std::string>& arguments, const Environment& environment);
+// The program with the engine and the other libraries beside it, copied into `folder` (made
+// when missing), which every user may enter, and whose copies every user may read and run: a
+// start as another user, who may be unable to enter the build's folder (a checkout under a
+// home that is the owner's alone). The copy's program.
+std::string CopyProgramForEveryone(const std::filesystem::path& folder);
 // How the program's name `argv0` opens the Windows command line the engine receives: within
 // quotation marks when it holds a blank or a control byte (a checkout may sit at such a path).
 std::string AsCommandLineProgram(const std::string& argv0);

@@ -268,11 +268,12 @@ TEST_F(LogAmongUsers, WithoutHomeTheAccountsHomeReceivesTheLog) {
     ASSERT_EQ(chown(home.c_str(), otherUid_, otherUid_), 0);
     const ThrowawayAccount account(otherUid_, home);
     ASSERT_TRUE(account.Made());
-    const ChildResult result = RunProgram(
-        "/usr/bin/setpriv",
-        AsOtherUser({"env", "-u", "HOME", "-u", "XDG_CONFIG_HOME", "LC_ALL=C.UTF-8",
-                     ThisProgramFolder() + "/TaxLink", "--mark=nohome", "--exit-code=7"}),
-        {});
+    const ChildResult result =
+        RunProgram("/usr/bin/setpriv",
+                   AsOtherUser({"env", "-u", "HOME", "-u", "XDG_CONFIG_HOME", "LC_ALL=C.UTF-8",
+                                CopyProgramForEveryone(folder_ / "program"), "--mark=nohome",
+                                "--exit-code=7"}),
+                   {});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
     const fs::path day = home / "Documents" / "Talvo" / "SystemLog" / "TaxLink" /
