@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,24 @@ struct ChildResult {
     std::int64_t exitCode;   // Windows: all 32 bits, unsigned; Linux: the status the kernel kept
     std::string errorOutput; // Linux only
 };
+
+// What a test knows of one start, to tell a start that wine could not create from one of ours.
+struct StartSeen {
+    const ChildResult& result;
+    bool programRan;      // the start left what only the program writes (its record)
+    bool errorOutputSeen; // result.errorOutput holds its stderr (not so for a Windows child)
+};
+
+// Whether wine itself could not create the process (under wine64 about 1 start in 3,700 fails
+// to map the shared user data): it ended with 1, nothing of the program's is to be found, and its
+// stderr, where the test can read it, holds wine's own lines and nothing else.
+bool WineCouldNotCreate(const StartSeen& start);
+
+// Starts `count` children released at the same moment, `start(i)` each, and waits for them all.
+// `whichRan()` then tells which left their record; a start that wine could not create is
+// started once more, alone, and the test's output says so. Every start's result, the last one.
+std::vector<ChildResult> StartAtOnce(int count, const std::function<ChildResult(int)>& start,
+                                     const std::function<std::vector<bool>()>& whichRan);
 
 // The folder of the running test program, where the build puts the launcher too (Windows: in
 // the ANSI code page).

@@ -173,21 +173,20 @@ class LoggingEndToEnd : public ::testing::Test {
         documents_ = fs::u8path(folder);
     }
 
-    // `count` starts released at the same moment, start i marked "--mark=<tag><i>e".
-    std::vector<ChildResult> StartAtOnce(int count, const std::string& tag) const {
-        std::vector<std::thread> starts;
-        std::vector<ChildResult> results(static_cast<std::size_t>(count));
-        std::atomic<bool> go{false};
-        for (int i = 0; i < count; ++i)
-            starts.emplace_back([&, i] {
-                while (!go)
-                    std::this_thread::yield();
-                results[static_cast<std::size_t>(i)] = Start(Mark(tag, i));
+    // `count` starts released at the same moment, start i marked "--mark=<tag><i>e"; `logged()`
+    // gives all that they logged, where a start's mark shows that it ran. One that wine could
+    // not create is started once more (ChildProcess.h).
+    std::vector<ChildResult> StartAtOnce(int count, const std::string& tag,
+                                         const std::function<std::string()>& logged) const {
+        return taxlink::testing::StartAtOnce(
+            count, [&](int i) { return Start(Mark(tag, i)); },
+            [&] {
+                const std::string text = logged();
+                std::vector<bool> ran;
+                for (int i = 0; i < count; ++i)
+                    ran.push_back(text.find(Mark(tag, i)) != std::string::npos);
+                return ran;
             });
-        go = true;
-        for (auto& start : starts)
-            start.join();
-        return results;
     }
 
   public:
@@ -645,10 +644,13 @@ TEST_F(LoggingEndToEnd, StartsAtOnceAllReachTheLogFile) {
 #else
     constexpr int kStarts = 50;
 #endif
-    const std::vector<ChildResult> results = StartAtOnce(kStarts, "s");
+    const std::vector<ChildResult> results =
+        StartAtOnce(kStarts, "s", [&] { return ReadFile(LogFile(module_)); });
     const std::string log = ReadFile(LogFile(module_));
     for (int i = 0; i < kStarts; ++i) {
         EXPECT_TRUE(results[i].finished) << i;
+        EXPECT_EQ(results[i].exitCode, 0) << "start " << i << " " << results[i].errorOutput;
+        EXPECT_EQ(results[i].errorOutput, "") << "start " << i;
         EXPECT_TRUE(std::regex_search(log, RecordOf(Mark("s", i))))
             << "start " << i << " " << results[i].errorOutput;
         EXPECT_EQ(results[i].errorOutput.find("log4cxx:"), std::string::npos)
@@ -679,6 +681,15 @@ struct NearTheLimit {
 class RolloverEndToEnd : public LoggingEndToEnd,
                          public ::testing::WithParamInterface<NearTheLimit> {};
 
+// What the day's file and its backup hold.
+std::function<std::string()> BothOf(const fs::path& day) {
+    return [day] {
+        fs::path backup = day;
+        backup += ".1";
+        return ReadFile(backup) + ReadFile(day);
+    };
+}
+
 // Starts of one module that cross the 5 MB limit together roll the day's file once: the earlier
 // content goes whole to the backup, and every start's record is kept in one of the two files.
 void ExpectOneRollThatLosesNothing(const fs::path& day, std::size_t shortBy, int starts,
@@ -708,7 +719,8 @@ void ExpectOneRollThatLosesNothing(const fs::path& day, std::size_t shortBy, int
     int kept = 0;
     for (int i = 0; i < starts; ++i) {
         EXPECT_TRUE(results[i].finished) << i;
-        EXPECT_EQ(results[i].exitCode, 0) << i;
+        EXPECT_EQ(results[i].exitCode, 0) << i << " " << results[i].errorOutput;
+        EXPECT_EQ(results[i].errorOutput, "") << i;
         const std::size_t found = Count(both, LoggingEndToEnd::Mark("r", i) + " showCode=");
         EXPECT_EQ(found, 1u) << "start " << i << " " << results[i].errorOutput;
         kept += found == 1;
@@ -732,7 +744,7 @@ void ExpectOneRollThatLosesNothing(const fs::path& day, std::size_t shortBy, int
 TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
     const fs::path day = LogRoot() / module_ / (module_ + ".1.0.0Log_" + RecentDates()[0] + ".txt");
     ExpectOneRollThatLosesNothing(day, GetParam().shortBy, kRollingStarts,
-                                  [&] { return StartAtOnce(kRollingStarts, "r"); });
+                                  [&] { return StartAtOnce(kRollingStarts, "r", BothOf(day)); });
 }
 
 INSTANTIATE_TEST_SUITE_P(DaysFile, RolloverEndToEnd,
@@ -771,8 +783,9 @@ TEST_P(RollingClassName, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
         << "\r\n"
            "log4j.appender.r.layout = org.apache.log4j.PatternLayout\r\n"
            "log4j.appender.r.layout.ConversionPattern = %m%n\r\n";
-    ExpectOneRollThatLosesNothing(day, kOverrideRollingStarts * 40, kOverrideRollingStarts,
-                                  [&] { return StartAtOnce(kOverrideRollingStarts, "r"); });
+    ExpectOneRollThatLosesNothing(day, kOverrideRollingStarts * 40, kOverrideRollingStarts, [&] {
+        return StartAtOnce(kOverrideRollingStarts, "r", BothOf(day));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Override, RollingClassName,
