@@ -243,6 +243,10 @@ struct CheckedOverride {
     const char* reason; // empty: handed to log4cxx
 };
 
+void PrintTo(const CheckedOverride& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OverrideCheck : public LogBootstrap, public ::testing::WithParamInterface<CheckedOverride> {};
 
 // The override is read first: one log4cxx could not survive is refused, with the reason, and

@@ -17,6 +17,10 @@ struct ParseCase {
     Properties expected;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OverrideParse : public ::testing::TestWithParam<ParseCase> {};
 
 // Keys and values as log4cxx's own parser takes them, for the checks to see what log4cxx sees.
@@ -46,6 +50,10 @@ struct RefusalCase {
     std::string content;
     std::string refusal; // part of the reason given; empty when the file may be read
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OverrideRefusals : public ::testing::TestWithParam<RefusalCase> {};
 

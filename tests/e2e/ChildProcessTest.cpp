@@ -22,6 +22,10 @@ struct SeenCase {
     bool notCreated;
 };
 
+void PrintTo(const SeenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WineFailure : public ::testing::TestWithParam<SeenCase> {};
 
 TEST_P(WineFailure, IsToldFromTheProgramsOwn) {

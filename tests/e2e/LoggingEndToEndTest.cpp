@@ -355,6 +355,10 @@ struct RefusedOverride {
     const char* reason;
 };
 
+void PrintTo(const RefusedOverride& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OverrideRefused : public LoggingEndToEnd,
                         public ::testing::WithParamInterface<RefusedOverride> {};
 
