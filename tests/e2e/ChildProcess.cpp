@@ -42,6 +42,8 @@ bool IsWinesLine(const std::string& line) {
 } // namespace
 
 bool WineCouldNotCreate(const StartSeen& start) {
+    if (start.result.createError != 0)
+        return !start.programRan;
     if (!start.result.finished || start.result.exitCode != 1 || start.programRan)
         return false;
     if (!start.errorOutputSeen)
@@ -86,7 +88,10 @@ std::vector<ChildResult> StartAtOnce(int count, const std::function<ChildResult(
         ChildResult& result = results[static_cast<std::size_t>(i)];
         if (!WineCouldNotCreate({result, ran.at(static_cast<std::size_t>(i)), kErrorOutputSeen}))
             continue;
-        std::cout << "start " << i << ": wine could not create the process (exit code 1"
+        std::cout << "start " << i << ": wine could not create the process ("
+                  << (result.createError != 0
+                          ? "CreateProcess error " + std::to_string(result.createError)
+                          : "exit code 1")
                   << (result.errorOutput.empty() ? std::string() : ", " + result.errorOutput)
                   << "); started again" << std::endl;
         result = start(i);
@@ -194,7 +199,11 @@ ChildResult RunWide(const std::wstring& program, const std::wstring& commandLine
                                  workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
                                  &info);
     }
-    return started ? Finish(info) : ChildResult{};
+    if (started)
+        return Finish(info);
+    ChildResult result{};
+    result.createError = GetLastError() != 0 ? GetLastError() : ERROR_INTERNAL_ERROR;
+    return result;
 }
 
 #else

@@ -16,6 +16,9 @@ struct ChildResult {
     bool finished = false;   // false when it had to be stopped
     std::int64_t exitCode;   // Windows: all 32 bits, unsigned; Linux: the status the kernel kept
     std::string errorOutput; // Linux only
+    // Windows: CreateProcess's error when the process could not be created (wine fails so when
+    // the new process dies before its start-up is done); 0 when it was.
+    std::uint32_t createError = 0;
 };
 
 // What a test knows of one start, to tell a start that wine could not create from one of ours.
@@ -26,8 +29,9 @@ struct StartSeen {
 };
 
 // Whether wine itself could not create the process (under wine64 about 1 start in 3,700 fails
-// to map the shared user data): it ended with 1, nothing of the program's is to be found, and its
-// stderr, where the test can read it, holds wine's own lines and nothing else.
+// to map the shared user data): CreateProcess failed, or it ended with 1, nothing of the
+// program's is to be found, and its stderr, where the test can read it, holds wine's own lines
+// and nothing else.
 bool WineCouldNotCreate(const StartSeen& start);
 
 // Starts `count` children released at the same moment, `start(i)` each, and waits for them all.

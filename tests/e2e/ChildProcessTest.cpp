@@ -20,6 +20,7 @@ struct SeenCase {
     bool programRan;
     bool errorOutputSeen;
     bool notCreated;
+    std::uint32_t createError = 0;
 };
 
 void PrintTo(const SeenCase& c, std::ostream* os) {
@@ -34,6 +35,7 @@ TEST_P(WineFailure, IsToldFromTheProgramsOwn) {
     result.finished = c.finished;
     result.exitCode = c.exitCode;
     result.errorOutput = c.errorOutput;
+    result.createError = c.createError;
     EXPECT_EQ(WineCouldNotCreate({result, c.programRan, c.errorOutputSeen}), c.notCreated);
 }
 
@@ -54,6 +56,8 @@ const SeenCase kSeenCases[] = {
     {"TheNotice", true, 1, "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\n" + kWinesFailure, false, true,
      false},
     {"WinesChannelsWithoutItsMessage", true, 1, "fixme:ntdll:x\n", false, true, false},
+    {"CreateProcessFailed", false, 0, "", false, false, true, 1359},
+    {"CreateProcessFailedButARecord", false, 0, "", true, false, false, 1359},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WineFailure, ::testing::ValuesIn(kSeenCases),
