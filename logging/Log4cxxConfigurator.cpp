@@ -6,6 +6,7 @@
 
 #include <log4cxx/appender.h>
 #include <log4cxx/file.h>
+#include <log4cxx/helpers/loglog.h>
 #include <log4cxx/helpers/optionconverter.h>
 #include <log4cxx/helpers/pool.h>
 #include <log4cxx/helpers/properties.h>
@@ -18,6 +19,7 @@
 #include <log4cxx/spi/loggerrepository.h>
 #include <log4cxx/writerappender.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -35,6 +37,24 @@ LogString Decoded(const std::u16string& text) {
 
 LogString Decoded(const std::string& ascii) {
     return Decoded(std::u16string(ascii.begin(), ascii.end()));
+}
+
+LogString FromLatin1(const std::string& bytes) {
+    std::wstring wide;
+    for (const char c : bytes)
+        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    LogString decoded;
+    log4cxx::helpers::Transcoder::decode(wide, decoded);
+    return decoded;
+}
+
+std::string ToLatin1(const LogString& text) {
+    std::wstring wide;
+    log4cxx::helpers::Transcoder::encode(text, wide);
+    std::string bytes;
+    for (const wchar_t c : wide)
+        bytes.push_back(static_cast<std::uint32_t>(c) <= 0xFF ? static_cast<char>(c) : '?');
+    return bytes;
 }
 
 LogString Trimmed(const LogString& text) {
@@ -142,6 +162,18 @@ void Log4cxxConfigurator::ConfigureFromProperties(const std::vector<LogProperty>
     for (const auto& [key, value] : decoded)
         set.setProperty(key, value);
     log4cxx::PropertyConfigurator::configure(set);
+}
+
+void Log4cxxConfigurator::RefuseFile(const std::u16string& name, const std::string& reason) {
+    // Claimed and left without appenders, as log4cxx leaves it for a file it cannot read.
+    ClaimedRepository();
+    log4cxx::helpers::LogLog::error(LOG4CXX_STR("Refused configuration file [") + Decoded(name) +
+                                    LOG4CXX_STR("]: ") + FromLatin1(reason) + LOG4CXX_STR("."));
+}
+
+std::string Log4cxxConfigurator::SystemValue(const std::string& name) {
+    return ToLatin1(
+        log4cxx::helpers::OptionConverter::getSystemProperty(FromLatin1(name), LogString()));
 }
 
 void Log4cxxConfigurator::ConfigureWithoutOutput() {

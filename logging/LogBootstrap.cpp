@@ -4,9 +4,11 @@
 #include "filesystem/Folders.h"
 #include "filesystem/Separators.h"
 #include "filesystem/SplitPath.h"
+#include "logging/OverrideCheck.h"
 #include "version/ProductVersion.h"
 
 #include <algorithm>
+#include <string>
 
 namespace taxlink {
 
@@ -53,6 +55,23 @@ Override FindOverride(const MbString& path, FileSystemApi& fileSystem) {
         return Override::Absent;
     finder.Advance();
     return finder.HasAttributes(kAttributeDevice) ? Override::Special : Override::Readable;
+}
+
+// Why log4cxx must not read the override (its size, or what its variables would do), or empty.
+// One that cannot be read here goes to log4cxx as before, which says so itself.
+std::string RefusalOf(const MbString& path, const LoggingServices& services) {
+    const SmallFile file = services.platform.ReadSmallFile(path.CStr(), kOverrideMaxBytes);
+    switch (file.outcome) {
+    case SmallFile::Outcome::TooLarge:
+        return "it holds more than " + std::to_string(kOverrideMaxBytes) + " bytes";
+    case SmallFile::Outcome::Unreadable:
+        return {};
+    case SmallFile::Outcome::Read:
+        break;
+    }
+    return OverrideRefusal(file.content, [&services](const std::string& name) {
+        return services.configurator.SystemValue(name);
+    });
 }
 
 } // namespace
@@ -111,9 +130,14 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
         return;
     }
     switch (FindOverride(overridePath, services.fileSystem)) {
-    case Override::Readable:
-        services.configurator.ConfigureFromFile(platform.Log4cxxName(overridePath.CStr()));
+    case Override::Readable: {
+        const std::string refusal = RefusalOf(overridePath, services);
+        if (refusal.empty())
+            services.configurator.ConfigureFromFile(platform.Log4cxxName(overridePath.CStr()));
+        else
+            services.configurator.RefuseFile(platform.Log4cxxName(overridePath.CStr()), refusal);
         break;
+    }
     case Override::Special:
         // It still wins, but log4cxx would wait on a pipe or a device forever: it gets an empty
         // configuration instead, the outcome of an override it cannot read.

@@ -22,6 +22,13 @@ class LogConfigurator {
     // Configures from properties given directly, for values that log4cxx would misread in a
     // file (it reads properties files as ISO-8859-1) or would expand ("${...}").
     virtual void ConfigureFromProperties(const std::vector<LogProperty>& properties) = 0;
+    // Configures as for a properties file that log4cxx could not read, after one line on stderr
+    // naming the file it reaches by `name` and why it was refused.
+    virtual void RefuseFile(const std::u16string& name, const std::string& reason) = 0;
+    // What log4cxx substitutes for `${name}` before an override's own keys (the environment,
+    // and the few names it answers itself); empty when nothing. Both in ISO-8859-1, as log4cxx
+    // reads a properties file (a character beyond it becomes '?').
+    virtual std::string SystemValue(const std::string& name) = 0;
     // Counts as configured but writes nothing, for a start with no sound place for its log.
     // (Left unconfigured, log4cxx would configure itself from a file in the current folder.)
     virtual void ConfigureWithoutOutput() = 0;
@@ -39,6 +46,8 @@ class Log4cxxConfigurator final : public LogConfigurator {
 
     void ConfigureFromFile(const std::u16string& name) override;
     void ConfigureFromProperties(const std::vector<LogProperty>& properties) override;
+    void RefuseFile(const std::u16string& name, const std::string& reason) override;
+    std::string SystemValue(const std::string& name) override;
     void ConfigureWithoutOutput() override;
     void EncodeUnsetAsUtf8() override;
 

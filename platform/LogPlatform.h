@@ -3,11 +3,19 @@
 // log4cxx reaches our files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace taxlink {
+
+// A small file read whole: its bytes, or why not.
+struct SmallFile {
+    enum class Outcome { Read, TooLarge, Unreadable };
+    Outcome outcome = Outcome::Unreadable;
+    std::string content;
+};
 
 class LogPlatformApi {
   public:
@@ -33,6 +41,9 @@ class LogPlatformApi {
     virtual bool HoldLogTree(const char* folder) { return BelongsToUser(folder); }
     // Whether the regular file `path` holds exactly `content`.
     virtual bool FileHolds(const char* path, std::string_view content) = 0;
+    // The whole content of the regular file `path` (links followed) when it holds at most
+    // `maxBytes`, read at once; a pipe or a device is never waited on nor read (Unreadable).
+    virtual SmallFile ReadSmallFile(const char* path, std::size_t maxBytes) = 0;
     // Makes `content` the whole content of the file `path`: written beside it under a fresh
     // name, then moved over it in one step, so that a concurrent reader sees the old file or
     // the new one, never a partial one. A file the user made read-only is left as it is. False

@@ -54,6 +54,7 @@ class RecordingLogPlatform final : public LogPlatformApi {
     bool LocaleCarriesText() override { return true; }
     bool BelongsToUser(const char*) override { return true; }
     bool FileHolds(const char*, std::string_view) override { return false; }
+    SmallFile ReadSmallFile(const char*, std::size_t) override { return {}; }
     bool ReplaceFileContent(const char* path, std::string_view content) override {
         written.emplace_back(path, content);
         return replaceWorks;
@@ -74,8 +75,13 @@ class RecordingConfigurator final : public LogConfigurator {
     void ConfigureFromProperties(const std::vector<LogProperty>& given) override {
         propertySets.push_back(given);
     }
+    void RefuseFile(const std::u16string& name, const std::string&) override {
+        refused.emplace_back(name.begin(), name.end());
+    }
+    std::string SystemValue(const std::string&) override { return {}; }
     void ConfigureWithoutOutput() override { ++withoutOutput; }
     void EncodeUnsetAsUtf8() override {}
+    std::vector<std::string> refused;
     int withoutOutput = 0;
     std::vector<std::string> files;
     std::vector<std::vector<LogProperty>> propertySets;

@@ -2,6 +2,7 @@
 
 #include "filesystem/Folders.h"
 #include "logging/LogProperties.h"
+#include "logging/OverrideCheck.h"
 #include "platform/Native.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ReadFile.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -69,11 +71,23 @@ class RecordingConfigurator final : public LogConfigurator {
         ++calls;
         properties = given;
     }
+    void RefuseFile(const std::u16string& name, const std::string& why) override {
+        ++calls;
+        refused = name;
+        reason = why;
+    }
+    std::string SystemValue(const std::string& name) override {
+        const auto found = system.find(name);
+        return found == system.end() ? std::string() : found->second;
+    }
     void ConfigureWithoutOutput() override {
         ++calls;
         withoutOutput = true;
     }
     void EncodeUnsetAsUtf8() override { ++utf8; }
+    std::map<std::string, std::string> system; // what log4cxx would find before the file's keys
+    std::u16string refused;
+    std::string reason;
     int calls = 0;
     std::u16string file;
     std::vector<LogProperty> properties;
@@ -103,6 +117,9 @@ class ModuleAt final : public LogPlatformApi {
     }
     bool FileHolds(const char* path, std::string_view content) override {
         return native::LogPlatform().FileHolds(path, content);
+    }
+    SmallFile ReadSmallFile(const char* path, std::size_t maxBytes) override {
+        return native::LogPlatform().ReadSmallFile(path, maxBytes);
     }
     bool ReplaceFileContent(const char* path, std::string_view content) override {
         ++replaced;
@@ -282,6 +299,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, OverrideFile,
                          ::testing::Values(OverrideCase{"File", false},
                                            OverrideCase{"Folder", true}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+struct CheckedOverride {
+    const char* name;
+    std::string content;
+    const char* reason; // empty: handed to log4cxx
+};
+
+void PrintTo(const CheckedOverride& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OverrideCheck : public LogBootstrap, public ::testing::WithParamInterface<CheckedOverride> {};
+
+// The override is read first: one log4cxx could not survive is refused, with the reason, and
+// configures as an unreadable one does; the system's values are log4cxx's, as it would find them.
+TEST_P(OverrideCheck, RefusesWhatLog4cxxCouldNotSurvive) {
+    fs::create_directories(LogRoot("Docs"));
+    const std::string overridePath = LogRoot("Docs") + kSep + "TDefault.ini";
+    std::ofstream(overridePath, std::ios::binary) << GetParam().content;
+    configurator.system = {{"SELF", "${SELF}"}, {"HOME", "/home/u"}};
+    Configure(Under("Docs"));
+    EXPECT_EQ(configurator.calls, 1);
+    if (*GetParam().reason == '\0') {
+        EXPECT_EQ(configurator.file, Widened(overridePath));
+        EXPECT_TRUE(configurator.refused.empty());
+    } else {
+        EXPECT_TRUE(configurator.file.empty());
+        EXPECT_EQ(configurator.refused, Widened(overridePath));
+        EXPECT_NE(configurator.reason.find(GetParam().reason), std::string::npos)
+            << configurator.reason;
+    }
+    EXPECT_FALSE(fs::exists(LogRoot("Docs") + kSep + "Sample.ini"));
+    EXPECT_EQ(platform.localeSet, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverrideCheck,
+    ::testing::Values(CheckedOverride{"Sound", "a = ${HOME}/x\r\nb = ${a}\r\n", ""},
+                      CheckedOverride{"SelfReference", "a = ${a}\r\n", "${a} refers to itself"},
+                      CheckedOverride{"ThroughTheSystem", "a = ${SELF}\r\n",
+                                      "${SELF} refers to itself"},
+                      CheckedOverride{"AtTheBound", std::string(kOverrideMaxBytes, '#'), ""},
+                      CheckedOverride{"PastTheBound", std::string(kOverrideMaxBytes + 1, '#'),
+                                      "more than 65536 bytes"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LogBootstrap, AnUnwritableLogRootStillConfiguresTheSamePath) {
     fs::create_directories(Under("Docs"));

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #ifdef _WIN32
@@ -111,6 +112,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileHolds,
                                            HoldsCase{"Longer", "a = b\r\nx", "a = b\r\n", false},
                                            HoldsCase{"Shorter", "a = b", "a = b\r\n", false},
                                            HoldsCase{"Missing", nullptr, "a = b\r\n", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct SmallFileCase {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    SmallFile::Outcome outcome;
+    std::string content;
+};
+
+class ReadSmallFile : public LogPlatformFiles,
+                      public ::testing::WithParamInterface<SmallFileCase> {};
+
+// A file within the bound is read whole; a larger one is told apart from one that cannot be
+// read, and neither a folder nor (Linux) a FIFO holds the reader up.
+TEST_P(ReadSmallFile, ReadsWithinTheBoundOnly) {
+    GetParam().make(file_);
+    const SmallFile read = platform_.ReadSmallFile(file_.string().c_str(), 8);
+    EXPECT_EQ(read.outcome, GetParam().outcome);
+    EXPECT_EQ(read.content, GetParam().content);
+}
+
+void Write(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+const SmallFileCase kSmallFileCases[] = {
+    {"Empty", [](const fs::path& p) { Write(p, ""); }, SmallFile::Outcome::Read, ""},
+    {"AtTheBound", [](const fs::path& p) { Write(p, std::string("a = b\r\n\0", 8)); },
+     SmallFile::Outcome::Read, std::string("a = b\r\n\0", 8)},
+    {"PastTheBound", [](const fs::path& p) { Write(p, "a = bcd\r\n"); },
+     SmallFile::Outcome::TooLarge, ""},
+    {"Missing", [](const fs::path&) {}, SmallFile::Outcome::Unreadable, ""},
+    {"Folder", [](const fs::path& p) { fs::create_directory(p); }, SmallFile::Outcome::Unreadable,
+     ""},
+#ifndef _WIN32
+    {"Fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+     SmallFile::Outcome::Unreadable, ""},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadSmallFile, ::testing::ValuesIn(kSmallFileCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 #ifndef _WIN32

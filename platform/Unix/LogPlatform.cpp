@@ -267,6 +267,15 @@ class PosixLogPlatform final : public LogPlatformApi {
         return held && *held == content;
     }
 
+    SmallFile ReadSmallFile(const char* path, std::size_t maxBytes) override {
+        if (std::optional<std::string> content = ReadSmallRegularFile(path, maxBytes))
+            return {SmallFile::Outcome::Read, std::move(*content)};
+        struct stat status;
+        const bool larger = stat(path, &status) == 0 && S_ISREG(status.st_mode) &&
+                            static_cast<std::uint64_t>(status.st_size) > maxBytes;
+        return {larger ? SmallFile::Outcome::TooLarge : SmallFile::Outcome::Unreadable, {}};
+    }
+
     bool ReplaceFileContent(const char* path, std::string_view content) override {
         const InTree located = Locate(tree_, path);
         if (located.inTree && (located.folder.reached != Reached::Opened || located.leaf.empty()))

@@ -143,6 +143,37 @@ class Win32LogPlatform final : public LogPlatformApi {
         return same;
     }
 
+    SmallFile ReadSmallFile(const char* path, std::size_t maxBytes) override {
+        const UniqueHandle owner(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                             nullptr));
+        SmallFile file;
+        LARGE_INTEGER size;
+        if (!owner || GetFileType(owner.Get()) != FILE_TYPE_DISK ||
+            !GetFileSizeEx(owner.Get(), &size))
+            return file;
+        if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
+            file.outcome = SmallFile::Outcome::TooLarge;
+            return file;
+        }
+        // To the limit and one byte past it, in case the file grew since its size was read.
+        std::string bytes(maxBytes + 1, '\0');
+        std::size_t done = 0;
+        for (DWORD got = 1; got != 0 && done < bytes.size(); done += got)
+            if (!ReadFile(owner.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
+                          &got, nullptr))
+                return file;
+        if (done > maxBytes) {
+            file.outcome = SmallFile::Outcome::TooLarge;
+            return file;
+        }
+        bytes.resize(done);
+        file.outcome = SmallFile::Outcome::Read;
+        file.content = std::move(bytes);
+        return file;
+    }
+
     bool ReplaceFileContent(const char* path, std::string_view content) override {
         WindowsReplaceSteps steps(Wide(path));
         return ReplaceByRename(steps, content);

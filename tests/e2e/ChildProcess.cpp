@@ -1,8 +1,10 @@
 #include "ChildProcess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -27,6 +29,76 @@ extern char** environ;
 namespace taxlink::testing {
 
 constexpr auto kChildTimeout = std::chrono::seconds(60);
+
+namespace {
+
+// A line that wine's loader or its debug channels write, never the program.
+bool IsWinesLine(const std::string& line) {
+    for (const char* channel : {"err:", "fixme:", "warn:", "trace:", "wine: "})
+        if (line.rfind(channel, 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool WineCouldNotCreate(const StartSeen& start) {
+    if (start.result.createError != 0)
+        return !start.programRan;
+    if (!start.result.finished || start.result.exitCode != 1 || start.programRan)
+        return false;
+    if (!start.errorOutputSeen)
+        return true;
+    bool winesMessage = false;
+    std::istringstream lines(start.result.errorOutput);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (!IsWinesLine(line))
+            return false;
+        winesMessage = winesMessage || line.find("wine: ") != std::string::npos;
+    }
+    return winesMessage;
+}
+
+std::vector<ChildResult> StartAtOnce(int count, const std::function<ChildResult(int)>& start,
+                                     const std::function<std::vector<bool>()>& whichRan) {
+    std::vector<ChildResult> results(static_cast<std::size_t>(count));
+    {
+        std::vector<std::thread> starts;
+        std::atomic<bool> go{false};
+        for (int i = 0; i < count; ++i)
+            starts.emplace_back([&, i] {
+                while (!go)
+                    std::this_thread::yield();
+                results[static_cast<std::size_t>(i)] = start(i);
+            });
+        go = true;
+        for (std::thread& thread : starts)
+            thread.join();
+    }
+    const std::vector<bool> ran = whichRan();
+#ifdef _WIN32
+    constexpr bool kErrorOutputSeen = false;
+#else
+    constexpr bool kErrorOutputSeen = true;
+#endif
+    for (int i = 0; i < count; ++i) {
+        ChildResult& result = results[static_cast<std::size_t>(i)];
+        if (!WineCouldNotCreate({result, ran.at(static_cast<std::size_t>(i)), kErrorOutputSeen}))
+            continue;
+        std::cout << "start " << i << ": wine could not create the process ("
+                  << (result.createError != 0
+                          ? "CreateProcess error " + std::to_string(result.createError)
+                          : "exit code 1")
+                  << (result.errorOutput.empty() ? std::string() : ", " + result.errorOutput)
+                  << "); started again" << std::endl;
+        result = start(i);
+    }
+    return results;
+}
 
 #ifdef _WIN32
 
@@ -132,7 +204,11 @@ ChildResult RunWide(const std::wstring& program, const std::wstring& commandLine
                                  workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
                                  &info);
     }
-    return started ? Finish(info) : ChildResult{};
+    if (started)
+        return Finish(info);
+    ChildResult result{};
+    result.createError = GetLastError() != 0 ? GetLastError() : ERROR_INTERNAL_ERROR;
+    return result;
 }
 
 #else
@@ -227,6 +303,25 @@ ChildResult RunProgramIn(const std::string& workingFolder, const std::string& pr
     result.errorOutput = text.str();
     unlink(errorPath);
     return result;
+}
+
+std::string CopyProgramForEveryone(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const fs::perms everyone = fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec;
+    fs::create_directories(folder);
+    fs::permissions(folder, everyone);
+    // The program and every library it may load from its folder: the engine, what the manifest
+    // lists, the test libraries; the manifest and the resources are in the program itself.
+    for (const fs::directory_entry& entry : fs::directory_iterator(ProgramFolderPath())) {
+        const fs::path name = entry.path().filename();
+        if (!entry.is_regular_file() || (name != "TaxLink" && name.extension() != ".so"))
+            continue;
+        fs::copy_file(entry.path(), folder / name, fs::copy_options::overwrite_existing);
+        fs::permissions(folder / name, everyone);
+    }
+    return (folder / "TaxLink").string();
 }
 
 std::string AsCommandLineProgram(const std::string& argv0) {

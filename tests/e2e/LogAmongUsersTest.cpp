@@ -264,15 +264,11 @@ TEST_F(LogAmongUsers, WithoutHomeTheAccountsHomeReceivesTheLog) {
     ASSERT_EQ(chown(home.c_str(), otherUid_, otherUid_), 0);
     const ThrowawayAccount account(otherUid_, home);
     ASSERT_TRUE(account.Made());
-    // The program from the test's folder: the build's may sit where other users cannot enter.
-    const fs::path programs = folder_ / "programs";
-    fs::create_directories(programs);
-    for (const char* name : {"TaxLink", "libAppRunEngine.so"})
-        fs::copy_file(fs::path(ThisProgramFolder()) / name, programs / name);
     const ChildResult result =
         RunProgram("/usr/bin/setpriv",
                    AsOtherUser({"env", "-u", "HOME", "-u", "XDG_CONFIG_HOME", "LC_ALL=C.UTF-8",
-                                (programs / "TaxLink").string(), "--mark=nohome", "--exit-code=7"}),
+                                CopyProgramForEveryone(folder_ / "program"), "--mark=nohome",
+                                "--exit-code=7"}),
                    {});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 7) << result.errorOutput;

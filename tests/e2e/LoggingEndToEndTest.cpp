@@ -170,21 +170,20 @@ class LoggingEndToEnd : public ::testing::Test {
         documents_ = fs::u8path(folder);
     }
 
-    // `count` starts released at the same moment, start i marked "--mark=<tag><i>e".
-    std::vector<ChildResult> StartAtOnce(int count, const std::string& tag) const {
-        std::vector<std::thread> starts;
-        std::vector<ChildResult> results(static_cast<std::size_t>(count));
-        std::atomic<bool> go{false};
-        for (int i = 0; i < count; ++i)
-            starts.emplace_back([&, i] {
-                while (!go)
-                    std::this_thread::yield();
-                results[static_cast<std::size_t>(i)] = Start(Mark(tag, i));
+    // `count` starts released at the same moment, start i marked "--mark=<tag><i>e"; `logged()`
+    // gives all that they logged, where a start's mark shows that it ran. One that wine could
+    // not create is started once more (ChildProcess.h).
+    std::vector<ChildResult> StartAtOnce(int count, const std::string& tag,
+                                         const std::function<std::string()>& logged) const {
+        return taxlink::testing::StartAtOnce(
+            count, [&](int i) { return Start(Mark(tag, i)); },
+            [&] {
+                const std::string text = logged();
+                std::vector<bool> ran;
+                for (int i = 0; i < count; ++i)
+                    ran.push_back(text.find(Mark(tag, i)) != std::string::npos);
+                return ran;
             });
-        go = true;
-        for (auto& start : starts)
-            start.join();
-        return results;
     }
 
   public:
@@ -334,6 +333,74 @@ TEST_F(LoggingEndToEnd, TheOverrideDecidesWhereRecordsGoAndNothingIsGenerated) {
     EXPECT_FALSE(fs::exists(LogRoot() / (module_ + ".ini")));
     EXPECT_FALSE(fs::exists(LogRoot() / module_));
 }
+
+// Variables nested `levels` deep, each naming the one below ten times: 10^(levels+1)
+// characters for `name`.
+std::string ExpansionBomb(const std::string& name, int levels) {
+    std::string lines = "b0 = xxxxxxxxxx\r\n";
+    for (int i = 1; i <= levels; ++i) {
+        lines += (i == levels ? name : "b" + std::to_string(i)) + " = ";
+        for (int j = 0; j < 10; ++j)
+            lines += "${b" + std::to_string(i - 1) + "}";
+        lines += "\r\n";
+    }
+    return lines;
+}
+
+struct RefusedOverride {
+    const char* name;
+    std::string lines; // after a configuration that would log to the test's file
+    const char* reason;
+};
+
+void PrintTo(const RefusedOverride& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OverrideRefused : public LoggingEndToEnd,
+                        public ::testing::WithParamInterface<RefusedOverride> {};
+
+// An override that would crash log4cxx (a variable that refers to itself) or stall it (its size,
+// nested expansions) is refused as an unreadable one is: nothing is logged or generated, the
+// engine runs and its code stands, and stderr says which file and why.
+TEST_P(OverrideRefused, LeavesTheEngineToRunAndSaysWhy) {
+    const fs::path target = folder_ / "override.log";
+    WriteOverride(LogRoot(), target);
+    std::ofstream(LogRoot() / "TDefault.ini", std::ios::binary | std::ios::app) << GetParam().lines;
+    const ChildResult result = Start("--mark=refused", " --exit-code=7");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 7) << result.errorOutput;
+    EXPECT_FALSE(fs::exists(target) && ReadFile(target).find("refused") != std::string::npos);
+    EXPECT_FALSE(fs::exists(LogRoot() / (module_ + ".ini")));
+    EXPECT_FALSE(fs::exists(LogRoot() / module_));
+#ifndef _WIN32 // the Windows child's stderr is not the test's to read
+    EXPECT_NE(result.errorOutput.find("TDefault.ini]: "), std::string::npos) << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find(GetParam().reason), std::string::npos) << result.errorOutput;
+#endif
+}
+
+#ifdef _WIN32
+constexpr int kBombLevels = 6; // 10^7 wide characters: a 32-bit process can hold them
+#else
+constexpr int kBombLevels = 7;
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverrideRefused,
+    ::testing::Values(
+        RefusedOverride{"OwnVariable", "dir = ${dir}\r\nlog4j.appender.o.Header = ${dir}\r\n",
+                        "refers to itself"},
+        RefusedOverride{"RootLogger", "log4j.rootLogger = ${log4j.rootLogger}\r\n",
+                        "refers to itself"},
+        RefusedOverride{"AppendersFile", "log4j.appender.o.File = ${log4j.appender.o.File}\r\n",
+                        "refers to itself"},
+        RefusedOverride{"Cycle", "a = ${b}\r\nb = ${a}\r\nlog4j.appender.o.Header = ${a}\r\n",
+                        "refers to itself"},
+        RefusedOverride{"Oversized", "# " + std::string(70000, '-') + "\r\n",
+                        "holds more than 65536 bytes"},
+        RefusedOverride{"ExpansionBomb", ExpansionBomb("log4j.appender.o.Header", kBombLevels),
+                        "expand to more than"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A non-ASCII documents folder: log4cxx must still be handed the right folder.
 TEST_F(LoggingEndToEnd, ANonAsciiDocumentsFolderReceivesTheRecord) {
@@ -579,10 +646,13 @@ TEST_F(LoggingEndToEnd, StartsAtOnceAllReachTheLogFile) {
 #else
     constexpr int kStarts = 50;
 #endif
-    const std::vector<ChildResult> results = StartAtOnce(kStarts, "s");
+    const std::vector<ChildResult> results =
+        StartAtOnce(kStarts, "s", [&] { return ReadFile(LogFile(module_)); });
     const std::string log = ReadFile(LogFile(module_));
     for (int i = 0; i < kStarts; ++i) {
         EXPECT_TRUE(results[i].finished) << i;
+        EXPECT_EQ(results[i].exitCode, 0) << "start " << i << " " << results[i].errorOutput;
+        EXPECT_EQ(results[i].errorOutput, "") << "start " << i;
         EXPECT_TRUE(std::regex_search(log, RecordOf(Mark("s", i))))
             << "start " << i << " " << results[i].errorOutput;
         EXPECT_EQ(results[i].errorOutput.find("log4cxx:"), std::string::npos)
@@ -613,6 +683,15 @@ struct NearTheLimit {
 class RolloverEndToEnd : public LoggingEndToEnd,
                          public ::testing::WithParamInterface<NearTheLimit> {};
 
+// What the day's file and its backup hold.
+std::function<std::string()> BothOf(const fs::path& day) {
+    return [day] {
+        fs::path backup = day;
+        backup += ".1";
+        return ReadFile(backup) + ReadFile(day);
+    };
+}
+
 // Starts of one module that cross the 5 MB limit together roll the day's file once: the earlier
 // content goes whole to the backup, and every start's record is kept in one of the two files.
 void ExpectOneRollThatLosesNothing(const fs::path& day, std::size_t shortBy, int starts,
@@ -642,7 +721,8 @@ void ExpectOneRollThatLosesNothing(const fs::path& day, std::size_t shortBy, int
     int kept = 0;
     for (int i = 0; i < starts; ++i) {
         EXPECT_TRUE(results[i].finished) << i;
-        EXPECT_EQ(results[i].exitCode, 0) << i;
+        EXPECT_EQ(results[i].exitCode, 0) << i << " " << results[i].errorOutput;
+        EXPECT_EQ(results[i].errorOutput, "") << i;
         const std::size_t found = Count(both, LoggingEndToEnd::Mark("r", i) + " showCode=");
         EXPECT_EQ(found, 1u) << "start " << i << " " << results[i].errorOutput;
         kept += found == 1;
@@ -666,7 +746,7 @@ void ExpectOneRollThatLosesNothing(const fs::path& day, std::size_t shortBy, int
 TEST_P(RolloverEndToEnd, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
     const fs::path day = LogRoot() / module_ / (module_ + ".1.0.0Log_" + RecentDates()[0] + ".txt");
     ExpectOneRollThatLosesNothing(day, GetParam().shortBy, kRollingStarts,
-                                  [&] { return StartAtOnce(kRollingStarts, "r"); });
+                                  [&] { return StartAtOnce(kRollingStarts, "r", BothOf(day)); });
 }
 
 INSTANTIATE_TEST_SUITE_P(DaysFile, RolloverEndToEnd,
@@ -705,8 +785,9 @@ TEST_P(RollingClassName, StartsAtOnceLoseNoRecordAndKeepTheFullBackup) {
         << "\r\n"
            "log4j.appender.r.layout = org.apache.log4j.PatternLayout\r\n"
            "log4j.appender.r.layout.ConversionPattern = %m%n\r\n";
-    ExpectOneRollThatLosesNothing(day, kOverrideRollingStarts * 40, kOverrideRollingStarts,
-                                  [&] { return StartAtOnce(kOverrideRollingStarts, "r"); });
+    ExpectOneRollThatLosesNothing(day, kOverrideRollingStarts * 40, kOverrideRollingStarts, [&] {
+        return StartAtOnce(kOverrideRollingStarts, "r", BothOf(day));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Override, RollingClassName,
