@@ -322,11 +322,11 @@ TEST_P(OverrideCheck, RefusesWhatLog4cxxCouldNotSurvive) {
     Configure(Under("Docs"));
     EXPECT_EQ(configurator.calls, 1);
     if (*GetParam().reason == '\0') {
-        EXPECT_EQ(configurator.file, Widened(overridePath));
+        ExpectNamesFile(configurator.file, overridePath);
         EXPECT_TRUE(configurator.refused.empty());
     } else {
         EXPECT_TRUE(configurator.file.empty());
-        EXPECT_EQ(configurator.refused, Widened(overridePath));
+        ExpectNamesFile(configurator.refused, overridePath);
         EXPECT_NE(configurator.reason.find(GetParam().reason), std::string::npos)
             << configurator.reason;
     }

@@ -402,12 +402,13 @@ TEST_F(LogFailure, AFullDiskCostsTheRecordsButNotTheEnginesWork) {
     // In a mount namespace of its own: a start makes the day's log, the file system is filled,
     // and the start under test logs to it.
     // A file system hands out whole pages: the day's log is filled to its last one too.
-    const std::string script = "mount -t tmpfs -o size=256k taxlink-full \"$0\" || exit 90\n"
-                               "\"$@\" --mark=warm >/dev/null 2>&1\n"
-                               "dd if=/dev/zero of=\"$0/fill\" bs=1024 >/dev/null 2>&1\n"
-                               "for log in \"$0\"/Talvo/SystemLog/TaxLink/*.txt; do yes filler "
-                               ">>\"$log\"; done 2>/dev/null\n"
-                               "exec \"$@\"\n";
+    const std::string script =
+        "mount -t tmpfs -o size=256k,mode=0700 taxlink-full \"$0\" || exit 90\n"
+        "\"$@\" --mark=warm >/dev/null 2>&1\n"
+        "dd if=/dev/zero of=\"$0/fill\" bs=1024 >/dev/null 2>&1\n"
+        "for log in \"$0\"/Talvo/SystemLog/TaxLink/*.txt; do yes filler "
+        ">>\"$log\"; done 2>/dev/null\n"
+        "exec \"$@\"\n";
     const ChildResult result = StartUnder({"/usr/bin/unshare", "-m", "--propagation", "private",
                                            "/bin/sh", "-c", script, documents_.string()},
                                           "full");
