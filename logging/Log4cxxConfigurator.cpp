@@ -164,10 +164,12 @@ void Log4cxxConfigurator::ConfigureFromProperties(const std::vector<LogProperty>
     log4cxx::PropertyConfigurator::configure(set);
 }
 
-void Log4cxxConfigurator::RefuseFile(const std::u16string& name, const std::string& reason) {
+void Log4cxxConfigurator::RefuseFile(const std::string& path, const std::string& reason) {
     // Claimed and left without appenders, as log4cxx leaves it for a file it cannot read.
     ClaimedRepository();
-    log4cxx::helpers::LogLog::error(LOG4CXX_STR("Refused configuration file [") + Decoded(name) +
+    LogString name; // the process's code page, as log4cxx reads narrow text
+    log4cxx::helpers::Transcoder::decode(path, name);
+    log4cxx::helpers::LogLog::error(LOG4CXX_STR("Refused configuration file [") + name +
                                     LOG4CXX_STR("]: ") + FromLatin1(reason) + LOG4CXX_STR("."));
 }
 

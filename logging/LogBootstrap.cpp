@@ -135,7 +135,7 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
         if (refusal.empty())
             services.configurator.ConfigureFromFile(platform.Log4cxxName(overridePath.CStr()));
         else
-            services.configurator.RefuseFile(platform.Log4cxxName(overridePath.CStr()), refusal);
+            services.configurator.RefuseFile(overridePath.CStr(), refusal);
         break;
     }
     case Override::Special:

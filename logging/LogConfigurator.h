@@ -23,8 +23,9 @@ class LogConfigurator {
     // file (it reads properties files as ISO-8859-1) or would expand ("${...}").
     virtual void ConfigureFromProperties(const std::vector<LogProperty>& properties) = 0;
     // Configures as for a properties file that log4cxx could not read, after one line on stderr
-    // naming the file it reaches by `name` and why it was refused.
-    virtual void RefuseFile(const std::u16string& name, const std::string& reason) = 0;
+    // naming the file by `path` (the user's path to it, in the process's multibyte code page,
+    // not the name log4cxx would reach it by) and why it was refused.
+    virtual void RefuseFile(const std::string& path, const std::string& reason) = 0;
     // What log4cxx substitutes for `${name}` before an override's own keys (the environment,
     // and the few names it answers itself); empty when nothing. Both in ISO-8859-1, as log4cxx
     // reads a properties file (a character beyond it becomes '?').
@@ -46,7 +47,7 @@ class Log4cxxConfigurator final : public LogConfigurator {
 
     void ConfigureFromFile(const std::u16string& name) override;
     void ConfigureFromProperties(const std::vector<LogProperty>& properties) override;
-    void RefuseFile(const std::u16string& name, const std::string& reason) override;
+    void RefuseFile(const std::string& path, const std::string& reason) override;
     std::string SystemValue(const std::string& name) override;
     void ConfigureWithoutOutput() override;
     void EncodeUnsetAsUtf8() override;

@@ -75,8 +75,8 @@ class RecordingConfigurator final : public LogConfigurator {
     void ConfigureFromProperties(const std::vector<LogProperty>& given) override {
         propertySets.push_back(given);
     }
-    void RefuseFile(const std::u16string& name, const std::string&) override {
-        refused.emplace_back(name.begin(), name.end());
+    void RefuseFile(const std::string& path, const std::string&) override {
+        refused.push_back(path);
     }
     std::string SystemValue(const std::string&) override { return {}; }
     void ConfigureWithoutOutput() override { ++withoutOutput; }

@@ -71,9 +71,9 @@ class RecordingConfigurator final : public LogConfigurator {
         ++calls;
         properties = given;
     }
-    void RefuseFile(const std::u16string& name, const std::string& why) override {
+    void RefuseFile(const std::string& path, const std::string& why) override {
         ++calls;
-        refused = name;
+        refused = path;
         reason = why;
     }
     std::string SystemValue(const std::string& name) override {
@@ -86,7 +86,7 @@ class RecordingConfigurator final : public LogConfigurator {
     }
     void EncodeUnsetAsUtf8() override { ++utf8; }
     std::map<std::string, std::string> system; // what log4cxx would find before the file's keys
-    std::u16string refused;
+    std::string refused;
     std::string reason;
     int calls = 0;
     std::u16string file;
@@ -326,7 +326,7 @@ TEST_P(OverrideCheck, RefusesWhatLog4cxxCouldNotSurvive) {
         EXPECT_TRUE(configurator.refused.empty());
     } else {
         EXPECT_TRUE(configurator.file.empty());
-        ExpectNamesFile(configurator.refused, overridePath);
+        EXPECT_EQ(configurator.refused, overridePath); // as the user knows it, not log4cxx
         EXPECT_NE(configurator.reason.find(GetParam().reason), std::string::npos)
             << configurator.reason;
     }

@@ -374,7 +374,10 @@ TEST_P(OverrideRefused, LeavesTheEngineToRunAndSaysWhy) {
     EXPECT_FALSE(fs::exists(LogRoot() / (module_ + ".ini")));
     EXPECT_FALSE(fs::exists(LogRoot() / module_));
 #ifndef _WIN32 // the Windows child's stderr is not the test's to read
-    EXPECT_NE(result.errorOutput.find("TDefault.ini]: "), std::string::npos) << result.errorOutput;
+    // The file as its user knows it, not as log4cxx reaches it (a descriptor's path on Linux).
+    EXPECT_NE(result.errorOutput.find("[" + (LogRoot() / "TDefault.ini").string() + "]: "),
+              std::string::npos)
+        << result.errorOutput;
     EXPECT_NE(result.errorOutput.find(GetParam().reason), std::string::npos) << result.errorOutput;
 #endif
 }
