@@ -442,7 +442,7 @@ void FillUp(const fs::path& file, const std::string& piece) {
     if (!handle)
         return;
     DWORD written = 0;
-    while (WriteFile(handle.Get(), piece.data(), static_cast<DWORD>(piece.size()), &written,
+    while (::WriteFile(handle.Get(), piece.data(), static_cast<DWORD>(piece.size()), &written,
                      nullptr) &&
            written == piece.size()) {
     }
