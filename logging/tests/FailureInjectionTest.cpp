@@ -142,7 +142,8 @@ TEST_P(DocumentsLookup, FormsTheLogRootFromWhateverItGave) {
     ASSERT_EQ(platform.written.size(), 1u);
     EXPECT_EQ(platform.written[0].first, Path({logRoot, "Sample.ini"}));
     const std::string folder = Path({logRoot, "Sample", ""});
-    EXPECT_EQ(FileLine(platform.written[0].second).rfind(testing::Escaped(folder) + "Sample.1.0.0Log_", 0),
+    EXPECT_EQ(FileLine(platform.written[0].second)
+                  .rfind(testing::Escaped(folder) + "Sample.1.0.0Log_", 0),
               0u)
         << platform.written[0].second;
     EXPECT_EQ(configurator.files, std::vector<std::string>{Path({logRoot, "Sample.ini"})});

@@ -158,8 +158,8 @@ std::string ExplainActivationFailure(HResult result, const Guid& clsid, const Gu
         LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!library) {
         const DWORD error = GetLastError();
-        std::string text =
-            *file + " does not load: error " + std::to_string(error) + " (" + ErrorMeaning(error) + ")";
+        std::string text = *file + " does not load: error " + std::to_string(error) + " (" +
+                           ErrorMeaning(error) + ")";
         if (const std::string missing = FirstMissingImport(path); !missing.empty())
             text += ": it needs " + missing +
                     ", which is found neither beside the program nor "

@@ -99,7 +99,8 @@ int wmain(int argc, wchar_t** argv) {
     if (context.Error() != 0) {
         std::printf("the program's manifest cannot be activated: error %lu (%s); Windows would "
                     "not start the program (a private assembly it depends on missing?)\n",
-                    static_cast<unsigned long>(context.Error()), ErrorMeaning(context.Error()).c_str());
+                    static_cast<unsigned long>(context.Error()),
+                    ErrorMeaning(context.Error()).c_str());
         return 1;
     }
     const Apartment apartment;
@@ -120,7 +121,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     const char* hint = taxlink::CreationHint(static_cast<taxlink::HResult>(result));
     std::printf("AppRun not created: 0x%08lX (%s)%s%s\n", static_cast<unsigned long>(result),
-                ErrorMeaning(static_cast<DWORD>(result)).c_str(), hint ? ": " : "", hint ? hint : "");
+                ErrorMeaning(static_cast<DWORD>(result)).c_str(), hint ? ": " : "",
+                hint ? hint : "");
     for (int i = 2; i < argc; ++i)
         ExplainLibrary(argv[i]);
     return 1;

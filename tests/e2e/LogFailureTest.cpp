@@ -443,7 +443,7 @@ void FillUp(const fs::path& file, const std::string& piece) {
         return;
     DWORD written = 0;
     while (::WriteFile(handle.Get(), piece.data(), static_cast<DWORD>(piece.size()), &written,
-                     nullptr) &&
+                       nullptr) &&
            written == piece.size()) {
     }
 }
