@@ -6,6 +6,7 @@
 #include "filesystem/FileFind.h"
 #include "platform/Native.h"
 #include "platform/Unix/Owners.h"
+#include "tests/support/TempFolder.h"
 
 #include "RatioReporter.h"
 
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <fnmatch.h>
 #include <new>
 #include <string>
@@ -33,27 +33,19 @@ constexpr int kFileCount = 100000;
 class Folder {
   public:
     Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fs-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path_ = pattern;
         for (int i = 0; i < kFileCount; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "/f%06d.dat", i);
             const taxlink::posix::UniqueFd fd(
-                open((path_ + name).c_str(), O_CREAT | O_WRONLY, 0644));
+                open((Path() + name).c_str(), O_CREAT | O_WRONLY, 0644));
             if (!fd)
                 std::abort();
         }
     }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return folder_.Path(); }
 
   private:
-    std::string path_;
+    taxlink::testing::TempFolder folder_;
 };
 
 const Folder& TheFolder() {

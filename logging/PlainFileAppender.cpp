@@ -1,4 +1,5 @@
 #include "logging/PlainFileAppender.h"
+#include "logging/AppenderClass.h"
 #include "logging/RecordWriter.h"
 
 #include <log4cxx/fileappender.h>
@@ -21,19 +22,7 @@ using log4cxx::LogString;
 // whose failed records are dropped with one word from log4cxx.
 class PlainFileAppender final : public log4cxx::FileAppender {
   public:
-    class ClassPlainFileAppender final : public log4cxx::helpers::Class {
-      public:
-        explicit ClassPlainFileAppender(const log4cxx::logchar* name) : name_(name) {}
-        LogString getName() const override { return name_; }
-        void Serve(SharedLogFileApi& sharedFiles) { sharedFiles_ = &sharedFiles; }
-        log4cxx::helpers::Object* newInstance() const override {
-            return new PlainFileAppender(sharedFiles_);
-        }
-
-      private:
-        const log4cxx::logchar* name_;
-        SharedLogFileApi* sharedFiles_ = nullptr;
-    };
+    using ClassPlainFileAppender = AppenderClass<PlainFileAppender>;
 
     DECLARE_LOG4CXX_OBJECT_WITH_CUSTOM_CLASS(PlainFileAppender, ClassPlainFileAppender)
     BEGIN_LOG4CXX_CAST_MAP()
@@ -93,10 +82,7 @@ void UsePlainFileAppender(SharedLogFileApi& sharedFiles) {
     // log4cxx's own entry first, so that it cannot put it back over these later.
     log4cxx::FileAppender::registerClass();
     static PlainFileAppender::ClassPlainFileAppender bare(LOG4CXX_STR("FileAppender"));
-    for (PlainFileAppender::ClassPlainFileAppender* name : {&TheClass(), &bare}) {
-        name->Serve(sharedFiles);
-        log4cxx::helpers::Class::registerClass(*name);
-    }
+    RegisterServing<PlainFileAppender>({&TheClass(), &bare}, sharedFiles);
 }
 
 } // namespace taxlink

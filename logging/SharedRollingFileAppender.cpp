@@ -1,4 +1,5 @@
 #include "logging/SharedRollingFileAppender.h"
+#include "logging/AppenderClass.h"
 #include "logging/RecordWriter.h"
 
 #include <log4cxx/helpers/class.h>
@@ -61,20 +62,7 @@ LogString LiteralPattern(const LogString& text) {
 class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppender {
   public:
     // Every name under which an override can ask for a size-rolled file appender.
-    class ClassSharedRollingFileAppender final : public log4cxx::helpers::Class {
-      public:
-        explicit ClassSharedRollingFileAppender(const log4cxx::logchar* name) : name_(name) {}
-        LogString getName() const override { return name_; }
-        // Instances made by name after this reach their files through `sharedFiles`.
-        void Serve(SharedLogFileApi& sharedFiles) { sharedFiles_ = &sharedFiles; }
-        log4cxx::helpers::Object* newInstance() const override {
-            return new SharedRollingFileAppender(sharedFiles_);
-        }
-
-      private:
-        const log4cxx::logchar* name_;
-        SharedLogFileApi* sharedFiles_ = nullptr;
-    };
+    using ClassSharedRollingFileAppender = AppenderClass<SharedRollingFileAppender>;
 
     DECLARE_LOG4CXX_OBJECT_WITH_CUSTOM_CLASS(SharedRollingFileAppender,
                                              ClassSharedRollingFileAppender)
@@ -275,12 +263,7 @@ void UseSharedRollingFileAppender(SharedLogFileApi& sharedFiles) {
         LOG4CXX_STR("org.apache.log4j.rolling.RollingFileAppender"));
     static SharedRollingFileAppender::ClassSharedRollingFileAppender bare(
         LOG4CXX_STR("RollingFileAppender"));
-    for (SharedRollingFileAppender::ClassSharedRollingFileAppender* name :
-         {&TheClass(), &rolling, &bare})
-        name->Serve(sharedFiles);
-    log4cxx::helpers::Class::registerClass(TheClass());
-    log4cxx::helpers::Class::registerClass(rolling);
-    log4cxx::helpers::Class::registerClass(bare);
+    RegisterServing<SharedRollingFileAppender>({&TheClass(), &rolling, &bare}, sharedFiles);
 }
 
 } // namespace taxlink

@@ -323,8 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Clocks, SetTodayFromAClock, ::testing::ValuesIn(kClockC
                          [](const auto& p) { return std::string(p.param.name); });
 
 std::tm LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    return *std::localtime(&now);
+    return testing::LocalFields(std::time(nullptr));
 }
 
 // Compared with the C library's own local date, read before and after so that a midnight in
@@ -345,16 +344,6 @@ TEST(IDate, SetTodayGivesTheLocalDate) {
     EXPECT_GT(today.serial, kDate20191001.serial);
 }
 
-std::tm LocalFields(std::time_t moment) {
-    std::tm fields{};
-#if defined(_WIN32)
-    localtime_s(&fields, &moment);
-#else
-    localtime_r(&moment, &fields);
-#endif
-    return fields;
-}
-
 class SetTodayInZone : public ::testing::TestWithParam<testing::TestZone> {};
 
 // Today is the zone's date, not UTC's: a fixed zone's date is worked out from UTC and its offset
@@ -362,13 +351,10 @@ class SetTodayInZone : public ::testing::TestWithParam<testing::TestZone> {};
 TEST_P(SetTodayInZone, GivesTheDateOfThatZone) {
     const testing::TestZone& zone = GetParam();
     const testing::ScopedTimeZone scope(zone.tz);
-    const auto expectedAt = [&](std::time_t moment) {
-        return zone.fixedOffset ? testing::DateAtOffset(moment, *zone.fixedOffset)
-                                : LocalFields(moment);
-    };
+    const auto expectedAt = [&](std::time_t moment) { return testing::FieldsInZone(zone, moment); };
     const std::time_t before = std::time(nullptr);
     if (zone.fixedOffset) {
-        const std::tm local = LocalFields(before);
+        const std::tm local = testing::LocalFields(before);
         const std::tm shifted = expectedAt(before);
         ASSERT_TRUE(local.tm_hour == shifted.tm_hour && local.tm_mday == shifted.tm_mday)
             << "the C library did not take the zone " << zone.tz;

@@ -6,6 +6,7 @@
 #include "filesystem/tests/FakeFileSystem.h"
 #include "platform/Native.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/LogText.h"
 
 #include <gtest/gtest.h>
 
@@ -99,13 +100,6 @@ std::string FileLine(const std::string& content) {
     return content.substr(at + key.size(), content.find("\r\n", at) - at - key.size());
 }
 
-std::string Escaped(std::string text) {
-    std::string out;
-    for (char c : text)
-        out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return out;
-}
-
 struct LookupCase {
     const char* name;
     std::map<std::int32_t, std::string> specialFolders; // what the platform has
@@ -148,7 +142,8 @@ TEST_P(DocumentsLookup, FormsTheLogRootFromWhateverItGave) {
     ASSERT_EQ(platform.written.size(), 1u);
     EXPECT_EQ(platform.written[0].first, Path({logRoot, "Sample.ini"}));
     const std::string folder = Path({logRoot, "Sample", ""});
-    EXPECT_EQ(FileLine(platform.written[0].second).rfind(Escaped(folder) + "Sample.1.0.0Log_", 0),
+    EXPECT_EQ(FileLine(platform.written[0].second)
+                  .rfind(testing::Escaped(folder) + "Sample.1.0.0Log_", 0),
               0u)
         << platform.written[0].second;
     EXPECT_EQ(configurator.files, std::vector<std::string>{Path({logRoot, "Sample.ini"})});

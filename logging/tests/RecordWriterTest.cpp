@@ -8,6 +8,7 @@
 #include "logging/SharedRollingFileAppender.h"
 #include "platform/Native.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 
 #include <clocale>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -105,17 +105,8 @@ struct TextCase {
 
 class RealAppender : public ::testing::TestWithParam<TextCase> {
   protected:
-    void SetUp() override {
-        std::setlocale(LC_ALL, "");
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("taxlink-record-" + std::to_string(random()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        log4cxx::LogManager::resetConfiguration();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    void SetUp() override { std::setlocale(LC_ALL, ""); }
+    void TearDown() override { log4cxx::LogManager::resetConfiguration(); }
 
     // The file's bytes after logging `text` alone through the generated configuration, with
     // `encoding` named unless empty.
@@ -136,7 +127,8 @@ class RealAppender : public ::testing::TestWithParam<TextCase> {
         return testing::ReadFile(file);
     }
 
-    fs::path folder_;
+    testing::TempFolder temp_;
+    fs::path folder_ = fs::path(temp_.Path());
 };
 
 #ifdef _WIN32

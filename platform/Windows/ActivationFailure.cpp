@@ -2,6 +2,7 @@
 
 #include "platform/CreationHint.h"
 #include "platform/Windows/Owners.h"
+#include "platform/Windows/SystemText.h"
 
 #include <windows.h>
 
@@ -11,18 +12,6 @@
 namespace taxlink::windows {
 
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                            size, nullptr, nullptr);
-    return out;
-}
 
 std::wstring FromUtf8(const std::string& text) {
     if (text.empty())
@@ -34,26 +23,6 @@ std::wstring FromUtf8(const std::string& text) {
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
                             size);
     return out;
-}
-
-// The system's words for an error code, in English where it has them.
-std::string Meaning(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD flags =
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD length =
-        FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length == 0)
-        length =
-            FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message(text ? text : L"", length);
-    if (text)
-        LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L' ' || message.back() == L'.'))
-        message.pop_back();
-    return message.empty() ? "no text for this code" : Utf8(message);
 }
 
 char Lower(char c) {
@@ -189,8 +158,8 @@ std::string ExplainActivationFailure(HResult result, const Guid& clsid, const Gu
         LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!library) {
         const DWORD error = GetLastError();
-        std::string text =
-            *file + " does not load: error " + std::to_string(error) + " (" + Meaning(error) + ")";
+        std::string text = *file + " does not load: error " + std::to_string(error) + " (" +
+                           ErrorMeaning(error) + ")";
         if (const std::string missing = FirstMissingImport(path); !missing.empty())
             text += ": it needs " + missing +
                     ", which is found neither beside the program nor "

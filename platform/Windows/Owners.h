@@ -1,5 +1,6 @@
 // Owners of the Windows layer's handles: kernel objects, directory searches, libraries,
-// activation contexts and memory the system allocated for its caller (LocalAlloc).
+// activation contexts, memory the system allocated for its caller (LocalAlloc) and registry
+// keys.
 #pragma once
 
 #include "base/UniqueResource.h"
@@ -61,5 +62,14 @@ struct LocalMemoryTraits {
     static bool Close(HLOCAL memory) noexcept { return LocalFree(memory) == nullptr; }
 };
 using UniqueLocalMemory = UniqueResource<LocalMemoryTraits>;
+
+// An open registry key.
+struct RegistryKeyTraits {
+    using Handle = HKEY;
+    static HKEY None() noexcept { return nullptr; }
+    static bool IsValid(HKEY key) noexcept { return key != nullptr; }
+    static bool Close(HKEY key) noexcept { return RegCloseKey(key) == ERROR_SUCCESS; }
+};
+using UniqueRegistryKey = UniqueResource<RegistryKeyTraits>;
 
 } // namespace taxlink::windows

@@ -12,10 +12,13 @@
 namespace taxlink {
 namespace {
 
-// 令和 in code page 932, in UTF-8, and as wide text.
-constexpr const char* kReiwaCodePage932 = "\x97\xDF\x98\x61";
-constexpr const char* kReiwaUtf8 = "\xE4\xBB\xA4\xE5\x92\x8C";
+// 令和 as wide text, and in the host's code page: 932 on Windows, UTF-8 on Linux.
 constexpr const wchar_t* kReiwaWide = L"\u4EE4\u548C";
+#ifdef _WIN32
+constexpr const char* kReiwaCodePage932 = "\x97\xDF\x98\x61";
+#else
+constexpr const char* kReiwaUtf8 = "\xE4\xBB\xA4\xE5\x92\x8C";
+#endif
 
 // The test runs in whatever code page its host gives it: UTF-8 on Linux (the C locale's ASCII
 // is taken as UTF-8), and code page 932 or another on Windows.

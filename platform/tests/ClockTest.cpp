@@ -10,16 +10,6 @@
 namespace taxlink {
 namespace {
 
-std::tm LocalFields(std::time_t moment) {
-    std::tm fields{};
-#if defined(_WIN32)
-    localtime_s(&fields, &moment);
-#else
-    localtime_r(&moment, &fields);
-#endif
-    return fields;
-}
-
 class NativeClockInZone : public ::testing::TestWithParam<testing::TestZone> {};
 
 // Now is the zone's date and time, not UTC's; read between two looks at the C library's own
@@ -27,10 +17,7 @@ class NativeClockInZone : public ::testing::TestWithParam<testing::TestZone> {};
 TEST_P(NativeClockInZone, ShowsTheLocalTimeOfThatZone) {
     const testing::TestZone& zone = GetParam();
     const testing::ScopedTimeZone scope(zone.tz);
-    const auto expectedAt = [&](std::time_t moment) {
-        return zone.fixedOffset ? testing::DateAtOffset(moment, *zone.fixedOffset)
-                                : LocalFields(moment);
-    };
+    const auto expectedAt = [&](std::time_t moment) { return testing::FieldsInZone(zone, moment); };
     const std::time_t before = std::time(nullptr);
     const std::optional<LocalTime> now = native::Clock().LocalNow();
     const std::time_t after = std::time(nullptr);

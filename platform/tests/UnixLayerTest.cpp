@@ -70,8 +70,9 @@ TEST_P(LocaleCodeSets, AlwaysConvertTheNotice) {
     EXPECT_EQ(set.iconvName, GetParam().iconvName);
     std::string text;
     ASSERT_TRUE(FromUtf16(set.iconvName, u"処理", 2, text));
-    if (set.iconvName == "UTF-8")
+    if (set.iconvName == "UTF-8") {
         EXPECT_EQ(text, "\xE5\x87\xA6\xE7\x90\x86");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 // Ends with 0 when AppRun was created, 1 when it was not.
 #include "contract/AppRunContract.h"
 #include "platform/Windows/Owners.h"
+#include "platform/Windows/SystemText.h"
 #include "probe/ProbeText.h"
 
 #include <windows.h>
@@ -16,37 +17,8 @@
 
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                            size, nullptr, nullptr);
-    return out;
-}
-
-// The system's text for a code, in English where it has one, without the line break it ends
-// with.
-std::string Meaning(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD flags =
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD length =
-        FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length == 0)
-        length =
-            FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const taxlink::windows::UniqueLocalMemory buffer(text);
-    std::wstring message(text ? text : L"", length);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L' ' || message.back() == L'.'))
-        message.pop_back();
-    return message.empty() ? "no text for this code" : Utf8(message);
-}
+using taxlink::windows::ErrorMeaning;
+using taxlink::windows::Utf8;
 
 GUID AsGuid(const taxlink::Guid& guid) {
     GUID out;
@@ -65,7 +37,7 @@ void ExplainLibrary(const wchar_t* path) {
     if (!module) {
         const DWORD error = GetLastError();
         std::printf("%s does not load: error %lu (%s)\n", name.c_str(),
-                    static_cast<unsigned long>(error), Meaning(error).c_str());
+                    static_cast<unsigned long>(error), ErrorMeaning(error).c_str());
         return;
     }
     if (!GetProcAddress(module, "DllGetClassObject"))
@@ -127,14 +99,15 @@ int wmain(int argc, wchar_t** argv) {
     if (context.Error() != 0) {
         std::printf("the program's manifest cannot be activated: error %lu (%s); Windows would "
                     "not start the program (a private assembly it depends on missing?)\n",
-                    static_cast<unsigned long>(context.Error()), Meaning(context.Error()).c_str());
+                    static_cast<unsigned long>(context.Error()),
+                    ErrorMeaning(context.Error()).c_str());
         return 1;
     }
     const Apartment apartment;
     if (FAILED(apartment.Result())) {
         std::printf("no COM apartment: 0x%08lX (%s)\n",
                     static_cast<unsigned long>(apartment.Result()),
-                    Meaning(static_cast<DWORD>(apartment.Result())).c_str());
+                    ErrorMeaning(static_cast<DWORD>(apartment.Result())).c_str());
         return 1;
     }
     const GUID clsid = AsGuid(taxlink::kClsidAppRun);
@@ -148,7 +121,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     const char* hint = taxlink::CreationHint(static_cast<taxlink::HResult>(result));
     std::printf("AppRun not created: 0x%08lX (%s)%s%s\n", static_cast<unsigned long>(result),
-                Meaning(static_cast<DWORD>(result)).c_str(), hint ? ": " : "", hint ? hint : "");
+                ErrorMeaning(static_cast<DWORD>(result)).c_str(), hint ? ": " : "",
+                hint ? hint : "");
     for (int i = 2; i < argc; ++i)
         ExplainLibrary(argv[i]);
     return 1;

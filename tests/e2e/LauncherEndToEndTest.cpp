@@ -1,7 +1,7 @@
 // The built program with the sample engine: what reaches the engine, and how the program ends.
 #include "ChildProcess.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <sstream>
 
 #ifdef _WIN32
+#include "platform/Windows/Owners.h"
+
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -185,13 +187,14 @@ class NativeLibraryFirst {
   public:
     NativeLibraryFirst(const std::wstring& exe, const wchar_t* library)
         : key_(L"Software\\Wine\\AppDefaults\\" + exe) {
-        HKEY overrides = nullptr;
+        HKEY created = nullptr;
         RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &overrides, nullptr);
+                        KEY_SET_VALUE, nullptr, &created, nullptr);
+        const windows::UniqueRegistryKey overrides(created);
         const std::wstring order = L"native,builtin";
-        RegSetValueExW(overrides, library, 0, REG_SZ, reinterpret_cast<const BYTE*>(order.c_str()),
+        RegSetValueExW(overrides.Get(), library, 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(order.c_str()),
                        static_cast<DWORD>((order.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(overrides);
     }
     ~NativeLibraryFirst() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
     NativeLibraryFirst(const NativeLibraryFirst&) = delete;

@@ -3,6 +3,7 @@
 // user's HOME. Whatever it meets, the start goes on within a short bound, the engine runs and its
 // exit code stands; nobody else steers or reads what it writes.
 #include "ChildProcess.h"
+#include "tests/support/LogText.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -30,13 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 // Longer than any start may take while someone sits on the lock.
 constexpr auto kStartBound = std::chrono::seconds(6);
-
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", std::localtime(&now));
-    return text;
-}
 
 mode_t ModeOf(const fs::path& path) {
     struct stat status;

@@ -3,24 +3,23 @@
 // lacks. Every start ends with the engine's code and the engine's work done (its record file
 // written); no record is torn, and without the lock nothing is rolled.
 #include "ChildProcess.h"
+#include "tests/support/LogText.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <sstream>
-#include <thread>
 
 #ifdef _WIN32
+#include "SavedShellFolder.h"
 #include "platform/Native.h"
 #include "platform/SharedLogFile.h"
+#include "platform/Windows/Owners.h"
 
 #include <windows.h>
 #else
@@ -40,55 +39,14 @@ namespace fs = std::filesystem;
 // An exit code of the engine's, that the start must end with.
 constexpr int kEngineCode = 7;
 
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", std::localtime(&now));
-    return text;
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
-// A property value as log4cxx reads it from a file: backslashes doubled.
-std::string Escaped(const std::string& value) {
-    std::string escaped;
-    for (char c : value)
-        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return escaped;
-}
-
 class LogFailure : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("taxlink-log-failure-" + std::to_string(random()));
-        fs::create_directories(folder_);
         documents_ = folder_ / "Documents";
         fs::create_directories(documents_);
 #ifdef _WIN32
-        // The user's documents folder is the test's own while it runs (these tests run alone).
-        RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                      &shellFolders_);
-        DWORD size = sizeof savedDocuments_;
-        RegQueryValueExA(shellFolders_, "Personal", nullptr, &savedType_,
-                         reinterpret_cast<BYTE*>(savedDocuments_), &size);
         UseDocuments(documents_);
 #endif
-    }
-    void TearDown() override {
-#ifdef _WIN32
-        RegSetValueExA(shellFolders_, "Personal", 0, savedType_,
-                       reinterpret_cast<const BYTE*>(savedDocuments_),
-                       static_cast<DWORD>(std::strlen(savedDocuments_) + 1));
-        RegCloseKey(shellFolders_);
-#endif
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     fs::path LogRoot() const {
@@ -149,23 +107,19 @@ class LogFailure : public ::testing::Test {
     }
 #endif
 
-    // `count` starts released at the same moment, start i marked "<tag><i>e" with `words(i)`.
+    // `count` starts released at the same moment, start i marked "<tag><i>e" with `words(i)`;
+    // the engine's record shows that a start ran, and one that wine could not create is started
+    // once more (ChildProcess.h).
     std::vector<ChildResult> StartAtOnce(int count, const std::string& tag,
                                          const std::function<std::string(int)>& words = {}) const {
-        std::vector<std::thread> starts;
-        std::vector<ChildResult> results(static_cast<std::size_t>(count));
-        std::atomic<bool> go{false};
-        for (int i = 0; i < count; ++i)
-            starts.emplace_back([&, i] {
-                while (!go)
-                    std::this_thread::yield();
-                results[static_cast<std::size_t>(i)] =
-                    Start(Mark(tag, i), words ? words(i) : std::string());
+        return taxlink::testing::StartAtOnce(
+            count, [&](int i) { return Start(Mark(tag, i), words ? words(i) : std::string()); },
+            [&] {
+                std::vector<bool> ran;
+                for (int i = 0; i < count; ++i)
+                    ran.push_back(EngineDidItsWork(Mark(tag, i)));
+                return ran;
             });
-        go = true;
-        for (auto& start : starts)
-            start.join();
-        return results;
     }
 
     static std::string Mark(const std::string& tag, int i) {
@@ -203,22 +157,17 @@ class LogFailure : public ::testing::Test {
     }
 
 #ifdef _WIN32
-    // The user's documents folder becomes `folder` (ASCII).
+    // The user's documents folder becomes `folder`.
     void UseDocuments(const fs::path& folder) {
         documents_ = folder;
-        const std::string documents = folder.string();
-        RegSetValueExA(shellFolders_, "Personal", 0, REG_EXPAND_SZ,
-                       reinterpret_cast<const BYTE*>(documents.c_str()),
-                       static_cast<DWORD>(documents.size() + 1));
+        shellFolder_.Set(folder.wstring());
     }
 
-    static constexpr const char* kShellFolders =
-        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-    HKEY shellFolders_ = nullptr;
-    char savedDocuments_[MAX_PATH] = {};
-    DWORD savedType_ = REG_EXPAND_SZ;
+    // The user's documents folder is the test's own while it runs (these tests run alone).
+    SavedShellFolder shellFolder_{kUserShellFolders};
 #endif
-    fs::path folder_;
+    TempFolder temp_;
+    fs::path folder_ = fs::path(temp_.Path());
     fs::path documents_;
 };
 
@@ -487,15 +436,16 @@ INSTANTIATE_TEST_SUITE_P(Names, DeviceAsTheFile, ::testing::ValuesIn(DeviceCases
 
 // Appends `piece` to `file` until the file system takes no more.
 void FillUp(const fs::path& file, const std::string& piece) {
-    HANDLE handle = CreateFileW(file.wstring().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    const windows::UniqueHandle handle(CreateFileW(file.wstring().c_str(), FILE_APPEND_DATA,
+                                                   FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle)
         return;
     DWORD written = 0;
-    while (WriteFile(handle, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr) &&
+    while (::WriteFile(handle.Get(), piece.data(), static_cast<DWORD>(piece.size()), &written,
+                       nullptr) &&
            written == piece.size()) {
     }
-    CloseHandle(handle);
 }
 
 // The documents folder on a small file system that is full (full-personal-folder.sh mounts it

@@ -2,6 +2,7 @@
 // only in the user's real documents folder under the program's real name, or nowhere; and no
 // other process can hold a start back. The sample engine's INFO record is the witness.
 #include "ChildProcess.h"
+#include "tests/support/LogText.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #ifdef _WIN32
+#include "SavedShellFolder.h"
 #include "platform/Windows/Owners.h"
 
 #include <windows.h>
@@ -28,20 +30,6 @@ namespace taxlink::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", std::localtime(&now));
-    return text;
-}
-
-std::string Escaped(const std::string& path) {
-    std::string escaped;
-    for (char c : path)
-        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return escaped;
-}
 
 // Properties that send every record to `target`.
 std::string PropertiesTo(const fs::path& target) {
@@ -63,41 +51,6 @@ std::wstring Wide(const std::string& utf8) {
     return wide;
 }
 
-// A shell-folder value of the user's, put back as it was when the test ends, passed or not.
-class SavedShellFolder {
-  public:
-    explicit SavedShellFolder(const wchar_t* key) {
-        RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                        nullptr, &key_, nullptr);
-        DWORD size = sizeof saved_;
-        had_ = RegQueryValueExW(key_, L"Personal", nullptr, &type_, reinterpret_cast<BYTE*>(saved_),
-                                &size) == ERROR_SUCCESS;
-        savedBytes_ = size;
-    }
-    ~SavedShellFolder() {
-        if (had_)
-            RegSetValueExW(key_, L"Personal", 0, type_, reinterpret_cast<const BYTE*>(saved_),
-                           savedBytes_);
-        else
-            RegDeleteValueW(key_, L"Personal");
-        RegCloseKey(key_);
-    }
-    SavedShellFolder(const SavedShellFolder&) = delete;
-    SavedShellFolder& operator=(const SavedShellFolder&) = delete;
-
-    void Set(const std::wstring& folder) {
-        RegSetValueExW(key_, L"Personal", 0, REG_EXPAND_SZ,
-                       reinterpret_cast<const BYTE*>(folder.c_str()),
-                       static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
-    }
-
-  private:
-    HKEY key_ = nullptr;
-    bool had_ = false;
-    DWORD type_ = REG_EXPAND_SZ;
-    wchar_t saved_[MAX_PATH * 2] = {};
-    DWORD savedBytes_ = 0;
-};
 #endif
 
 class LogPlacement : public ::testing::Test {
@@ -180,10 +133,8 @@ class LogPlacement : public ::testing::Test {
     fs::path folder_ = fs::path(temp_.Path());
     fs::path documents_;
 #ifdef _WIN32
-    SavedShellFolder userSetting_{
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"};
-    SavedShellFolder answerCopy_{
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
+    SavedShellFolder userSetting_{kUserShellFolders};
+    SavedShellFolder answerCopy_{kShellFolders};
 #endif
 };
 

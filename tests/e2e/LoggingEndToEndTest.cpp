@@ -1,6 +1,7 @@
 // The logging bootstrap of the built program, with the sample engine's one INFO record as
 // the witness that log4cxx was configured for the whole process.
 #include "ChildProcess.h"
+#include "tests/support/LogText.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +20,8 @@
 #include <thread>
 
 #ifdef _WIN32
+#include "SavedShellFolder.h"
+
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -56,39 +58,21 @@ class LoggingEndToEnd : public ::testing::Test {
         id_ = std::to_string(random() % 1000000);
         documents_ = folder_ / "Documents";
 #ifdef _WIN32
-        // The user's documents folder becomes the test's own for as long as it runs (these
-        // tests run alone): the shell folder setting is what the lookup reads.
-        RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                      &shellFolders_);
-        DWORD size = sizeof savedDocuments_;
-        RegQueryValueExA(shellFolders_, "Personal", nullptr, &savedType_,
-                         reinterpret_cast<BYTE*>(savedDocuments_), &size);
         UseDocumentsFolder(documents_.string());
 #endif
     }
-    void TearDown() override {
-#ifdef _WIN32
-        RegSetValueExA(shellFolders_, "Personal", 0, savedType_,
-                       reinterpret_cast<const BYTE*>(savedDocuments_),
-                       static_cast<DWORD>(std::strlen(savedDocuments_) + 1));
-        RegCloseKey(shellFolders_);
-#endif
-    }
 
 #ifdef _WIN32
-    // `folder` in the ANSI code page.
+    // `folder` in the ANSI code page, made when missing.
     void UseDocumentsFolder(const std::string& folder) {
-        CreateDirectoryA(folder.c_str(), nullptr);
-        RegSetValueExA(shellFolders_, "Personal", 0, REG_EXPAND_SZ,
-                       reinterpret_cast<const BYTE*>(folder.c_str()),
-                       static_cast<DWORD>(folder.size() + 1));
+        const std::wstring wide = FromAnsi(folder).wstring();
+        CreateDirectoryW(wide.c_str(), nullptr);
+        shellFolder_.Set(wide);
     }
 
-    static constexpr const char* kShellFolders =
-        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-    HKEY shellFolders_ = nullptr;
-    char savedDocuments_[MAX_PATH] = {};
-    DWORD savedType_ = REG_EXPAND_SZ;
+    // The user's documents folder is the test's own for as long as it runs (these tests run
+    // alone): the shell folder setting is what the lookup reads.
+    SavedShellFolder shellFolder_{kUserShellFolders};
 #endif
 
     fs::path LogRoot() const {
@@ -137,14 +121,11 @@ class LoggingEndToEnd : public ::testing::Test {
     // An override that sends every record to `target`, in the log root under `documents`.
     void WriteOverride(const fs::path& logRoot, const fs::path& target) const {
         fs::create_directories(logRoot);
-        std::string escaped;
-        for (char c : target.string())
-            escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
         std::ofstream(logRoot / "TDefault.ini", std::ios::binary)
             << "log4j.rootLogger = Info, o\r\n"
                "log4j.appender.o = org.apache.log4j.FileAppender\r\n"
                "log4j.appender.o.File = "
-            << escaped
+            << Escaped(target.string())
             << "\r\n"
                "log4j.appender.o.layout = org.apache.log4j.PatternLayout\r\n"
                "log4j.appender.o.layout.ConversionPattern = OVERRIDE %m%n\r\n";
@@ -237,8 +218,9 @@ TEST_P(ProcessEnd, EndsWithTheEnginesCodeAndKeepsItsRecords) {
         EXPECT_EQ(result.exitCode, expected) << "start " << start;
         const std::string log = ReadFile(LogFile(module_));
         EXPECT_TRUE(std::regex_search(log, RecordOf(mark + GetParam().switches))) << log;
-        if (GetParam().lastRecord)
+        if (GetParam().lastRecord) {
             EXPECT_NE(log.find(GetParam().lastRecord), std::string::npos) << log;
+        }
     }
 }
 
@@ -284,8 +266,9 @@ TEST_P(ProcessEnd, WritesOutABufferingAppender) {
     ASSERT_TRUE(result.finished);
     const std::string log = ReadFile(target);
     EXPECT_NE(log.find("LogRun - Run: commandLine="), std::string::npos) << log.substr(0, 500);
-    if (GetParam().lastRecord)
+    if (GetParam().lastRecord) {
         EXPECT_NE(log.find(GetParam().lastRecord), std::string::npos) << log.substr(0, 500);
+    }
 }
 
 #ifndef _WIN32
@@ -661,13 +644,6 @@ TEST_F(LoggingEndToEnd, StartsAtOnceAllReachTheLogFile) {
         EXPECT_EQ(results[i].errorOutput.find("log4cxx:"), std::string::npos)
             << results[i].errorOutput;
     }
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 #ifdef _WIN32

@@ -2,7 +2,9 @@
 // a display that accepts connections and never answers. Whatever it meets, the start ends, the
 // engine runs where it is there and its exit code stands.
 #include "ChildProcess.h"
+#include "platform/Unix/Owners.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +31,6 @@ constexpr char kNoticeText[] = "処理を継続することができません。
 
 class Surroundings : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("taxlink-around-" + std::to_string(random()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
     std::string Program() const { return ThisProgramFolder() + "/TaxLink"; }
     std::string RecordPath() const { return (folder_ / "record.txt").string(); }
     fs::path Documents() const { return folder_ / "Documents"; }
@@ -76,7 +68,8 @@ class Surroundings : public ::testing::Test {
         return all;
     }
 
-    fs::path folder_;
+    TempFolder temp_;
+    fs::path folder_ = fs::path(temp_.Path());
 };
 
 struct ClosedCase {
@@ -159,20 +152,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, WithoutProc,
 // A socket that accepts connections (the kernel's backlog does) and never answers.
 class SilentServer {
   public:
-    explicit SilentServer(const fs::path& path) : path_(path) {
-        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    explicit SilentServer(const fs::path& path)
+        : path_(path), fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const std::string text = path.string();
-        if (fd_ < 0 || text.size() >= sizeof address.sun_path)
+        if (!fd_ || text.size() >= sizeof address.sun_path)
             return;
         text.copy(address.sun_path, text.size());
-        listening_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                     listen(fd_, 64) == 0;
+        listening_ = bind(fd_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     listen(fd_.Get(), 64) == 0;
     }
     ~SilentServer() {
-        if (fd_ >= 0)
-            close(fd_);
         if (listening_)
             unlink(path_.c_str());
     }
@@ -182,7 +173,7 @@ class SilentServer {
 
   private:
     fs::path path_;
-    int fd_ = -1;
+    posix::UniqueFd fd_;
     bool listening_ = false;
 };
 

@@ -14,10 +14,6 @@ scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 
 make_work_folder
 dest=$work/TaxLink
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 cmake --install "$build" --prefix "$dest" >/dev/null
 

@@ -12,10 +12,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/test-folders.sh"
 
 make_work_folder
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 dest=$work/TaxLink
 cmake --install "$build" --prefix "$dest" >/dev/null
 use_own_documents "$work" "${runner[@]}" || fail "the documents folder could not be set"

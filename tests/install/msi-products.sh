@@ -25,10 +25,6 @@ on_exit() {
     rm -rf "$work"
 }
 trap on_exit EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # A folder with one file that says which package put it there.
 folder() {

@@ -31,10 +31,6 @@ on_exit() {
     rm -rf "$work"
 }
 trap on_exit EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack failed"; }

@@ -1,4 +1,6 @@
-# Sourced by the end-to-end scripts: a work folder and a documents folder of the test's own.
+# Sourced by the end-to-end scripts: a work folder and a documents folder of the test's own, and
+# how a check fails.
+#   fail MESSAGE...                  says "FAIL: MESSAGE" on stderr and ends the script with 1
 #   make_work_folder                 sets `work` to a new temporary folder, removed when the
 #                                    script ends, after "${restore[@]}" has run (see below)
 #   windows_path PATH                the path as a Windows program under wine sees it (drive Z)
@@ -7,6 +9,11 @@
 # Windows program under wine) through the shell-folder registry value, which "${restore[@]}"
 # puts back; on Linux through HOME and XDG_CONFIG_HOME, exported. Where wine put the prefix's
 # own Documents folder never matters.
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
 make_work_folder() {
     work=$(mktemp -d)
     restore=()

@@ -15,10 +15,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../install/test-folders.sh"
 
 make_work_folder
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 kit="$work/キット と SDK/kit" dest=$work/TaxLink
 cmake --install "$build" --component TaxLinkKit --prefix "$kit" >/dev/null
 cmake --install "$build" --prefix "$dest" >/dev/null

@@ -93,4 +93,21 @@ inline std::tm DateAtOffset(std::time_t moment, std::int64_t offset) {
     return fields;
 }
 
+// A moment's local fields as the C library gives them in its current zone.
+inline std::tm LocalFields(std::time_t moment) {
+    std::tm fields{};
+#if defined(_WIN32)
+    localtime_s(&fields, &moment);
+#else
+    localtime_r(&moment, &fields);
+#endif
+    return fields;
+}
+
+// What `zone` shows at `moment`: a fixed zone's fields worked out from UTC and its offset alone,
+// the one with daylight saving's as the C library gives them.
+inline std::tm FieldsInZone(const TestZone& zone, std::time_t moment) {
+    return zone.fixedOffset ? DateAtOffset(moment, *zone.fixedOffset) : LocalFields(moment);
+}
+
 } // namespace taxlink::testing

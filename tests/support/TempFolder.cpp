@@ -1,4 +1,5 @@
 #include "tests/support/TempFolder.h"
+#include "base/UniqueResource.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,8 @@ TempFolder::~TempFolder() {
 }
 
 void WriteFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    std::fclose(file);
+    const UniqueStream file(std::fopen(path.c_str(), "wb"));
+    ASSERT_TRUE(file) << path;
 }
 
 bool IsFolder(const std::string& path) {
