@@ -6,7 +6,8 @@
 # since runs one after another follow the machine's load, on two pinned cores. Prints the median
 # of the pairs' ratios with its quartiles, and the medians of the times; then the peak resident
 # memory (/usr/bin/time) of stripped copies of the launcher and the bare launcher, as the packages
-# carry the images, in pairs as well.
+# carry the images, in pairs as well. Between the two, the system calls and instructions of one
+# start of each, where strace and valgrind are installed.
 #   scripts/bench-startup.sh [pairs]            BENCH_LOCALE=ja_JP.UTF-8 for another locale
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,6 +62,21 @@ for against in ("bare", "baseline"):
     low, mid, high = quartiles([l / b for l, b in zip(times["launcher"], times[against])])
     print(f"launcher / {against}: median of {runs} pair ratios {mid:.3f} (quartiles {low:.3f}-{high:.3f})")
 PY
+
+# What the difference is made of, where the tools are there: the system calls of one start
+# (strace -f -c: all, failed) and its instructions (callgrind), the launcher's and the bare one's.
+if command -v strace >/dev/null; then
+    for name in launcher bare; do
+        command=("$bin/TaxLink")
+        [ "$name" = bare ] && command=("$bin/BareLauncher" "$home/baseline.ini" "$bin/libAppRunEngine.so")
+        strace -f -c -o "$home/$name.calls" "${command[@]}" >/dev/null 2>&1
+        awk -v name="$name" '$NF == "total" { print name ": " $4 " system calls, " (NF == 6 ? $5 : 0) " failed" }' "$home/$name.calls"
+        if command -v valgrind >/dev/null; then
+            valgrind --tool=callgrind --callgrind-out-file="$home/$name.callgrind" "${command[@]}" 2>&1 >/dev/null |
+                awk -v name="$name" '/refs:/ { print name ": " $NF " instructions" }'
+        fi
+    done
+fi
 
 stripped=$home/stripped
 mkdir -p "$stripped"
