@@ -72,7 +72,8 @@ if command -v strace >/dev/null; then
         strace -f -c -o "$home/$name.calls" "${command[@]}" >/dev/null 2>&1
         awk -v name="$name" '$NF == "total" { print name ": " $4 " system calls, " (NF == 6 ? $5 : 0) " failed" }' "$home/$name.calls"
         if command -v valgrind >/dev/null; then
-            # valgrind ends with a status of its own here (255 for a start that ends with 0): only the count is read.
+            # valgrind ends with a status of its own here (255 for a start that ends with 0):
+            # only the count is read.
             { valgrind --tool=callgrind --callgrind-out-file="$home/$name.callgrind" "${command[@]}" 2>&1 >/dev/null || true; } |
                 awk -v name="$name" '/refs:/ { print name ": " $NF " instructions" }'
         fi
