@@ -5,8 +5,9 @@
 # logging bootstrap). Release build; each pair runs interleaved (which goes first alternates),
 # since runs one after another follow the machine's load, on two pinned cores. Prints the median
 # of the pairs' ratios with its quartiles, and the medians of the times; then the peak resident
-# memory (/usr/bin/time) of stripped copies of the launcher and the bare launcher, as the packages
-# carry the images, in pairs as well.
+# memory (/usr/bin/time) of stripped copies of the launcher and the bare launcher built as the
+# packages carry them (the preset's build type), in pairs as well. Between the two, the system
+# calls and instructions of one start of each, where strace and valgrind are installed.
 #   scripts/bench-startup.sh [pairs]            BENCH_LOCALE=ja_JP.UTF-8 for another locale
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,11 @@ build=build/bench-release
 scripts/setup.sh
 cmake --preset linux -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target TaxLink StartupBaseline BareLauncher AppRunEngine >/dev/null
+# The memory is that of the images the packages carry: built as the preset builds them for cpack
+# (its own build type, not Release's -O3, whose larger code is more pages in memory), stripped.
+packaged=build/bench-packaged
+cmake --preset linux -B "$packaged" >/dev/null
+cmake --build "$packaged" --target TaxLink BareLauncher AppRunEngine >/dev/null
 
 home=$(mktemp -d "${BENCH_TMPDIR:-${TMPDIR:-/tmp}}/taxlink-bench.XXXXXX")
 trap 'rm -rf "$home"' EXIT
@@ -62,9 +68,26 @@ for against in ("bare", "baseline"):
     print(f"launcher / {against}: median of {runs} pair ratios {mid:.3f} (quartiles {low:.3f}-{high:.3f})")
 PY
 
+# What the difference is made of, where the tools are there: the system calls of one start
+# (strace -f -c: all, failed) and its instructions (callgrind), the launcher's and the bare one's.
+if command -v strace >/dev/null; then
+    for name in launcher bare; do
+        command=("$bin/TaxLink")
+        [ "$name" = bare ] && command=("$bin/BareLauncher" "$home/baseline.ini" "$bin/libAppRunEngine.so")
+        strace -f -c -o "$home/$name.calls" "${command[@]}" >/dev/null 2>&1
+        awk -v name="$name" '$NF == "total" { print name ": " $4 " system calls, " (NF == 6 ? $5 : 0) " failed" }' "$home/$name.calls"
+        if command -v valgrind >/dev/null; then
+            # valgrind ends with a status of its own here (255 for a start that ends with 0):
+            # only the count is read.
+            { valgrind --tool=callgrind --callgrind-out-file="$home/$name.callgrind" "${command[@]}" 2>&1 >/dev/null || true; } |
+                awk -v name="$name" '/refs:/ { print name ": " $NF " instructions" }'
+        fi
+    done
+fi
+
 stripped=$home/stripped
 mkdir -p "$stripped"
-cp "$bin/TaxLink" "$bin/BareLauncher" "$bin/libAppRunEngine.so" "$stripped/"
+cp "$packaged/bin/TaxLink" "$packaged/bin/BareLauncher" "$packaged/bin/libAppRunEngine.so" "$stripped/"
 for image in "$stripped"/*; do # as scripts/pack-folder.sh strips them
     objcopy --strip-unneeded --remove-section=.comment --remove-section=.gnu_debuglink -- "$image"
 done

@@ -9,6 +9,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <utility>
 
 namespace taxlink::posix {
 
@@ -22,9 +23,10 @@ std::string Normalized(std::string_view name) {
     return key;
 }
 
-std::string CodeSetNameOfLocale(const std::string& localeName) {
-    if (std::string name = InstalledCodeSet(localeName); !name.empty())
-        return name;
+// `installed`: the code set of the installed locale of that name, empty when there is none.
+std::string CodeSetNameOfLocale(const std::string& localeName, std::string installed) {
+    if (!installed.empty())
+        return installed;
     // Otherwise the code set named in "language_TERRITORY.codeset@modifier".
     const std::size_t dot = localeName.find('.');
     if (dot != std::string::npos) {
@@ -61,8 +63,10 @@ CodeSet CodeSetFromName(std::string_view name) {
     return {std::string(name), LeadByteTable::SingleByte()};
 }
 
-CodeSet CodeSetOfLocale(const std::string& localeName) {
-    CodeSet codeSet = CodeSetFromName(CodeSetNameOfLocale(localeName));
+namespace {
+
+CodeSet CodeSetOfInstalled(const std::string& localeName, std::string installed) {
+    CodeSet codeSet = CodeSetFromName(CodeSetNameOfLocale(localeName, std::move(installed)));
     // UTF-8 is also what a code set without a converter falls back to: nothing to probe.
     if (codeSet.iconvName == "UTF-8")
         return codeSet;
@@ -70,8 +74,20 @@ CodeSet CodeSetOfLocale(const std::string& localeName) {
     return probe ? codeSet : CodeSetFromName("ANSI_X3.4-1968");
 }
 
+} // namespace
+
+CodeSet CodeSetOfLocale(const std::string& localeName) {
+    return CodeSetOfInstalled(localeName, InstalledCodeSet(localeName));
+}
+
 const CodeSet& AnsiCodeSet() {
-    static const CodeSet codeSet = CodeSetOfLocale(EnvironmentLocaleName());
+    static const CodeSet codeSet = [] {
+        const std::string name = EnvironmentLocaleName();
+        // Held for the process: the user's locale, set later from the same variables, then
+        // finds its character data loaded rather than reading it again.
+        static const UniqueLocale held(newlocale(LC_CTYPE_MASK, name.c_str(), locale_t{}));
+        return CodeSetOfInstalled(name, held ? nl_langinfo_l(CODESET, held.Get()) : "");
+    }();
     return codeSet;
 }
 

@@ -59,8 +59,13 @@ std::optional<std::string> ResolvedStartPath() {
     return std::string(resolved);
 }
 
+// Found once: the log's name and the engine's folder come from the same answer, and the start
+// path is resolved (a readlink a level) only where /proc cannot tell.
 const std::optional<std::string>& StartPath() {
-    static const std::optional<std::string> path = ResolvedStartPath();
+    static const std::optional<std::string> path = [] {
+        std::optional<std::string> found = FromProc();
+        return found ? found : ResolvedStartPath();
+    }();
     return path;
 }
 
@@ -71,8 +76,6 @@ void RememberStartPath() {
 }
 
 std::optional<std::string> ExecutablePath() {
-    if (std::optional<std::string> path = FromProc())
-        return path;
     return StartPath();
 }
 

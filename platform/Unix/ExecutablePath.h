@@ -6,14 +6,14 @@
 
 namespace taxlink::posix {
 
-// Resolves, once, the path the kernel was given when it started the program (AT_EXECFN),
-// against the folder the process started in: the program's own path where /proc cannot be read.
-// Call it at entry, before anything may change the current folder.
+// Finds, once, the running executable's path: /proc/self/exe when /proc is the kernel's own,
+// else the path the kernel was given when it started the program (AT_EXECFN), resolved against
+// the folder the process started in. Call it at entry, before anything may change the current
+// folder.
 void RememberStartPath();
 
-// The absolute path of the running executable: /proc/self/exe when /proc is the kernel's own,
-// else the path remembered at entry; none when neither can be had whole, never a cut or
-// relative one.
+// The absolute path of the running executable, as found once (RememberStartPath); none when it
+// could not be had whole, never a cut or relative one.
 std::optional<std::string> ExecutablePath();
 
 // The folder of an absolute path, without a trailing separator ("/" for a file at the root).

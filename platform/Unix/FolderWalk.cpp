@@ -29,14 +29,17 @@ bool IsDotName(const std::string& name) {
 
 WalkedFolder WalkUserFolders(int at, std::string_view relative, bool create) {
     WalkedFolder walked;
-    walked.fd.Reset(fcntl(at, F_DUPFD_CLOEXEC, 0));
-    if (!walked.fd)
+    std::string name = NextComponent(relative);
+    if (name.empty()) {
+        walked.fd.Reset(fcntl(at, F_DUPFD_CLOEXEC, 0));
+        walked.reached = walked.fd ? Reached::Opened : Reached::Refused;
         return walked;
-    for (std::string name = NextComponent(relative); !name.empty();
-         name = NextComponent(relative)) {
+    }
+    // The first level is opened from `at` itself, each further one from the level above it.
+    for (; !name.empty(); name = NextComponent(relative)) {
         if (IsDotName(name))
             return {};
-        const int from = walked.fd.Get();
+        const int from = walked.fd ? walked.fd.Get() : at;
         UniqueFd next(openat(from, name.c_str(), kFolderFlags | O_NOFOLLOW));
         if (!next && errno == ENOTDIR) {
             // A file in the way is no folder of anyone's; a link (which O_NOFOLLOW with

@@ -133,26 +133,27 @@ class HeldTree {
     // path outside it. `refused` says whether the path is in the tree but the tree is not held.
     std::optional<TreePath> Split(std::string_view path, UniqueFd& top, bool& refused) const {
         const std::lock_guard<std::mutex> held(mutex_);
-        refused = false;
-        if (path_.empty() || path.substr(0, path_.size()) != path_)
-            return std::nullopt;
-        std::string_view rest = path.substr(path_.size());
-        if (!rest.empty() && rest.front() != '/' && path_ != "/")
-            return std::nullopt;
-        while (!rest.empty() && rest.back() == '/')
-            rest.remove_suffix(1);
-        const std::size_t slash = rest.rfind('/');
-        const std::string_view leaf =
-            slash == std::string_view::npos ? rest : rest.substr(slash + 1);
-        std::string_view folder =
-            slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
-        while (!folder.empty() && folder.front() == '/')
-            folder.remove_prefix(1);
-        top.Reset(fd_ ? fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0) : -1);
-        refused = !top;
-        if (refused)
-            return std::nullopt;
-        return TreePath{std::string(folder), std::string(leaf)};
+        std::optional<TreePath> split = SplitHeld(path, refused);
+        if (split) {
+            top.Reset(fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
+            refused = !top;
+            if (refused)
+                return std::nullopt;
+        }
+        return split;
+    }
+
+    // As Split, with the leaf's folder walked (its levels checked) from the held folder itself.
+    std::optional<TreePath> Walk(std::string_view path, WalkedFolder& folder, bool& refused) const {
+        const std::lock_guard<std::mutex> held(mutex_);
+        std::optional<TreePath> split = SplitHeld(path, refused);
+        if (!split)
+            return split;
+        if (split->leaf == "." || split->leaf == "..")
+            folder = {};
+        else
+            folder = WalkUserFolders(fd_.Get(), split->folder, false);
+        return split;
     }
 
     // The tree's folder and `folder` below it opened again, as they were first: for a folder
@@ -169,6 +170,29 @@ class HeldTree {
     }
 
   private:
+    // Split's work, the lock held; none (and `refused`) when the tree is not held.
+    std::optional<TreePath> SplitHeld(std::string_view path, bool& refused) const {
+        refused = false;
+        if (path_.empty() || path.substr(0, path_.size()) != path_)
+            return std::nullopt;
+        std::string_view rest = path.substr(path_.size());
+        if (!rest.empty() && rest.front() != '/' && path_ != "/")
+            return std::nullopt;
+        while (!rest.empty() && rest.back() == '/')
+            rest.remove_suffix(1);
+        const std::size_t slash = rest.rfind('/');
+        const std::string_view leaf =
+            slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+        std::string_view folder =
+            slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
+        while (!folder.empty() && folder.front() == '/')
+            folder.remove_prefix(1);
+        refused = !fd_;
+        if (refused)
+            return std::nullopt;
+        return TreePath{std::string(folder), std::string(leaf)};
+    }
+
     mutable std::mutex mutex_;
     std::string path_;
     UniqueFd fd_;
@@ -184,22 +208,13 @@ struct InTree {
 
 InTree Locate(const HeldTree& tree, std::string_view path) {
     InTree located;
-    UniqueFd top;
     bool refused = false;
-    const std::optional<TreePath> split = tree.Split(path, top, refused);
+    const std::optional<TreePath> split = tree.Walk(path, located.folder, refused);
     located.inTree = split || refused;
     if (!split)
         return located;
     located.leaf = split->leaf;
     located.below = split->folder;
-    if (split->leaf.empty()) {
-        located.folder.reached = Reached::Opened;
-        located.folder.fd = std::move(top);
-    } else if (split->leaf == "." || split->leaf == "..") {
-        located.folder = {};
-    } else {
-        located.folder = WalkUserFolders(top.Get(), split->folder, false);
-    }
     return located;
 }
 
