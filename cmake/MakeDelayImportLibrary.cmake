@@ -19,6 +19,7 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 set(def "LIBRARY \"${DLL}\"\nEXPORTS\n")
+set(keep "")
 set(count 0)
 list(REMOVE_DUPLICATES thunks)
 foreach(symbol IN LISTS thunks)
@@ -33,6 +34,7 @@ foreach(symbol IN LISTS thunks)
         string(SUBSTRING "${name}" 1 -1 name)
     endif()
     string(APPEND def "    ${name}\n")
+    string(APPEND keep "-u ${symbol}\n")
     math(EXPR count "${count} + 1")
 endforeach()
 if(count EQUAL 0)
@@ -45,6 +47,10 @@ file(WRITE "${def_file}" "${def}")
 set(kill_at "")
 if(UNDERSCORED)
     set(kill_at --kill-at) # the DLL exports stdcall names without their @N
+    # The 32-bit linker drops the jump of an import member whose function is reached through
+    # its __imp_ slot alone, and the delayed slot, which starts out pointing at that jump, is
+    # left 0: the linker is told to keep every jump (`-u` each one, a response file for ld).
+    file(WRITE "${OUTPUT}.keep" "${keep}")
 endif()
 execute_process(COMMAND ${DLLTOOL} --input-def ${def_file} --dllname ${DLL}
                         --output-delaylib ${OUTPUT} ${kill_at}

@@ -14,8 +14,12 @@ function(_taxlink_delay_import_library target import_library dll output)
                 -DIMPORT_LIBRARY=${import_library} -DDLL=${dll} -DOUTPUT=${output}
                 -DUNDERSCORED=${underscored} -P ${TAXLINK_DELAY_IMPORT_SCRIPT}
         DEPENDS ${TAXLINK_DELAY_IMPORT_SCRIPT} ${import_library}
+        BYPRODUCTS ${output}.keep
         COMMENT "Delay-load library for ${dll} (${target})"
         VERBATIM)
+    if(underscored)
+        target_link_options(${target} PRIVATE "LINKER:@${output}.keep")
+    endif()
 endfunction()
 
 # The system libraries `libraries` (ole32, user32, ...) delay-loaded wherever `target` links
