@@ -4,6 +4,7 @@
 # library (and loads the DLL at start, which the planted-library tests then show).
 #   -DNM=<nm> -DDLLTOOL=<dlltool> -DIMPORT_LIBRARY=<lib.a> -DDLL=<name.dll>
 #   -DOUTPUT=<delay lib.a> -DUNDERSCORED=<ON for 32-bit x86, whose C symbols carry a leading _>
+#   -DCALLERS=<the libraries that call the DLL, separated by |; none: every function may be called>
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NM} ${IMPORT_LIBRARY} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
 if(failed)
@@ -18,6 +19,20 @@ foreach(line IN LISTS lines)
         set("slot:${CMAKE_MATCH_1}" ON)
     endif()
 endforeach()
+# The functions the callers reach through their slots (32-bit x86 only needs them, below).
+set(called "")
+if(UNDERSCORED AND CALLERS)
+    string(REPLACE "|" ";" callers "${CALLERS}")
+    execute_process(COMMAND ${NM} -u ${callers} OUTPUT_VARIABLE undefined RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${NM} could not list ${CALLERS}")
+    endif()
+    string(REGEX MATCHALL "__imp_[^\n ]+" called "${undefined}")
+    foreach(slot IN LISTS called)
+        string(SUBSTRING "${slot}" 6 -1 symbol)
+        set("called:${symbol}" ON)
+    endforeach()
+endif()
 set(def "LIBRARY \"${DLL}\"\nEXPORTS\n")
 set(keep "")
 set(count 0)
@@ -34,7 +49,9 @@ foreach(symbol IN LISTS thunks)
         string(SUBSTRING "${name}" 1 -1 name)
     endif()
     string(APPEND def "    ${name}\n")
-    string(APPEND keep "-u ${symbol}\n")
+    if(NOT CALLERS OR DEFINED "called:${symbol}")
+        string(APPEND keep "-u ${symbol}\n")
+    endif()
     math(EXPR count "${count} + 1")
 endforeach()
 if(count EQUAL 0)
@@ -49,7 +66,8 @@ if(UNDERSCORED)
     set(kill_at --kill-at) # the DLL exports stdcall names without their @N
     # The 32-bit linker drops the jump of an import member whose function is reached through
     # its __imp_ slot alone, and the delayed slot, which starts out pointing at that jump, is
-    # left 0: the linker is told to keep every jump (`-u` each one, a response file for ld).
+    # left 0: the linker is told to keep the jump of every function the callers reach (`-u`
+    # each one, a response file for ld); of every function when the callers are not known.
     file(WRITE "${OUTPUT}.keep" "${keep}")
 endif()
 execute_process(COMMAND ${DLLTOOL} --input-def ${def_file} --dllname ${DLL}

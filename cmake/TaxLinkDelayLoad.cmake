@@ -4,18 +4,20 @@
 # beside the program was loaded in place of the system's.
 set(TAXLINK_DELAY_IMPORT_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/MakeDelayImportLibrary.cmake)
 
-function(_taxlink_delay_import_library target import_library dll output)
+function(_taxlink_delay_import_library target import_library dll output callers)
     set(underscored OFF)
+    string(REPLACE "|" ";" caller_files "${callers}")
     if(TAXLINK_WINDOWS_ARCHITECTURE STREQUAL "x86")
         set(underscored ON)
     endif()
     add_custom_command(OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${CMAKE_DLLTOOL}
                 -DIMPORT_LIBRARY=${import_library} -DDLL=${dll} -DOUTPUT=${output}
-                -DUNDERSCORED=${underscored} -P ${TAXLINK_DELAY_IMPORT_SCRIPT}
-        DEPENDS ${TAXLINK_DELAY_IMPORT_SCRIPT} ${import_library}
+                -DUNDERSCORED=${underscored} "-DCALLERS=${callers}"
+                -P ${TAXLINK_DELAY_IMPORT_SCRIPT}
+        DEPENDS ${TAXLINK_DELAY_IMPORT_SCRIPT} ${import_library} ${caller_files}
         BYPRODUCTS ${output}.keep
-        COMMENT "Delay-load library for ${dll} (${target})"
+        COMMENT "Making the delay-load library ${output}"
         VERBATIM)
     if(underscored)
         target_link_options(${target} PRIVATE "LINKER:@${output}.keep")
@@ -34,7 +36,7 @@ function(taxlink_delay_load_system target)
             message(FATAL_ERROR "no import library lib${library}.a for ${target}")
         endif()
         _taxlink_delay_import_library(${target} ${import_library} ${library}.dll
-                                      ${folder}/lib${library}.a)
+                                      ${folder}/lib${library}.a "")
         list(APPEND outputs ${folder}/lib${library}.a)
     endforeach()
     add_custom_target(${target}_delay_system DEPENDS ${outputs})
@@ -44,11 +46,18 @@ function(taxlink_delay_load_system target)
 endfunction()
 
 # The delay-load library of the imported DLL target `library`, in `variable`: to be linked right
-# after the libraries that call it and before the ordinary import library.
+# after the libraries that call it (the targets after CALLERS, all of them) and before the
+# ordinary import library.
 function(taxlink_delay_load_library target library variable)
+    cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "CALLERS")
+    set(callers "")
+    foreach(caller IN LISTS arg_CALLERS)
+        list(APPEND callers $<TARGET_FILE:${caller}>)
+    endforeach()
+    list(JOIN callers "|" callers)
     set(output ${CMAKE_BINARY_DIR}/delay-load/${target}/${library}-delayed.a)
     _taxlink_delay_import_library(${target} $<TARGET_LINKER_FILE:${library}>
-                                  $<TARGET_FILE_NAME:${library}> ${output})
+                                  $<TARGET_FILE_NAME:${library}> ${output} "${callers}")
     add_custom_target(${target}_delay_${library} DEPENDS ${output})
     add_dependencies(${target} ${target}_delay_${library})
     set(${variable} ${output} PARENT_SCOPE)
