@@ -1,7 +1,7 @@
 # Script mode: makes a delay-load import library from an ordinary one, for the same DLL. Its
 # functions are bound at their first call instead of when the image is loaded. Data exports are
 # left out: a delayed slot holds no data, so a use of one still links through the ordinary
-# library (and loads the DLL at start, which the planted-library tests then show).
+# library (and loads the DLL at start, which the test of the program's imports then shows).
 #   -DNM=<nm> -DDLLTOOL=<dlltool> -DIMPORT_LIBRARY=<lib.a> -DDLL=<name.dll>
 #   -DOUTPUT=<delay lib.a> -DUNDERSCORED=<ON for 32-bit x86, whose C symbols carry a leading _>
 #   -DCALLERS=<the libraries that call the DLL, separated by |; none: every function may be called>
