@@ -17,6 +17,12 @@
 
 namespace {
 
+// The program loads with kernel32, ntdll and the C runtime alone; log4cxx and the system's COM
+// and window libraries are bound at their first call (the build delay-loads them).
+constexpr wchar_t kLog4cxxLibrary[] = L"" TAXLINK_LOG4CXX_LIBRARY;
+// What the loader ends a start with when a library the program imports is missing.
+constexpr UINT kLibraryNotFound = 0xC0000135; // STATUS_DLL_NOT_FOUND
+
 const taxlink::LauncherServices& Services() {
     static taxlink::Log4cxxErrorLog errors;
     static const taxlink::LauncherServices services{
@@ -39,6 +45,8 @@ void OnAbort(int) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCode) {
     taxlink::native::RestrictLibrarySearch(); // before any library is loaded
+    if (!taxlink::native::LoadBesideProgram(kLog4cxxLibrary))
+        ExitProcess(kLibraryNotFound);
     taxlink::Log4cxxConfigurator configurator(taxlink::native::SharedLogFile());
     const taxlink::LoggingServices logging{taxlink::native::LoggingPlatform(),
                                            taxlink::native::LoggingFileSystem(),

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace taxlink::windows {
 
 namespace {
@@ -34,5 +36,29 @@ void RestrictLibrarySearch() {
     constexpr DWORD kSystemFolderOnly = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
     if (setDefault)
         setDefault(kSystemFolderOnly);
+}
+
+bool LoadBesideProgram(const wchar_t* name) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return false;
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    path.erase(path.find_last_of(L'\\') + 1);
+    path += name;
+    constexpr DWORD kDependenciesFromSystemFolder = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
+    if (LoadLibraryExW(path.c_str(), nullptr, kDependenciesFromSystemFolder))
+        return true;
+    // A system without the search flags refuses them; its search begins in the program's
+    // folder either way.
+    return GetLastError() == ERROR_INVALID_PARAMETER &&
+           LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 } // namespace taxlink::native

@@ -17,4 +17,11 @@ ProcessApi& Process();
 // context. Call first at entry, before any library is loaded.
 void RestrictLibrarySearch();
 
+// Loads `name` from the program's own folder, with the system libraries it imports (and theirs)
+// from the system folder alone, for the rest of the process. The program binds its own libraries
+// (log4cxx) and the system's at their first call, not at load: loaded at start, wine's user32
+// imports version.dll from beside the program. Call after RestrictLibrarySearch and before the
+// library's first call, whose binding then finds it loaded. False when it cannot be loaded.
+bool LoadBesideProgram(const wchar_t* name);
+
 } // namespace taxlink::native

@@ -8,8 +8,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,76 @@ INSTANTIATE_TEST_SUITE_P(Images, ImageArchitecture,
                              std::string name = p.param;
                              return name.substr(0, name.find('.'));
                          });
+
+// The libraries an image imports at load, from its import directory, in lower case; empty when
+// the file is no image of this build's kind.
+std::vector<std::string> ImportedAtLoad(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> image{std::istreambuf_iterator<char>(file), {}};
+    const auto read = [&image](std::size_t offset, auto& value) {
+        if (offset > image.size() || image.size() - offset < sizeof value)
+            return false;
+        std::memcpy(&value, image.data() + offset, sizeof value);
+        return true;
+    };
+    IMAGE_DOS_HEADER dos{};
+    IMAGE_NT_HEADERS nt{};
+    if (!read(0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || !read(dos.e_lfanew, nt) ||
+        nt.Signature != IMAGE_NT_SIGNATURE ||
+        nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR_MAGIC)
+        return {};
+    const std::size_t sections = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
+                                 nt.FileHeader.SizeOfOptionalHeader;
+    // Where in the file an address of the loaded image lies.
+    const auto fileOffset = [&](DWORD address, std::size_t& offset) {
+        for (WORD index = 0; index < nt.FileHeader.NumberOfSections; ++index) {
+            IMAGE_SECTION_HEADER section{};
+            if (!read(sections + index * sizeof section, section))
+                return false;
+            if (address >= section.VirtualAddress &&
+                address - section.VirtualAddress < section.SizeOfRawData) {
+                offset = section.PointerToRawData + (address - section.VirtualAddress);
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<std::string> names;
+    std::size_t descriptor = 0;
+    const DWORD directory =
+        nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    if (directory == 0 || !fileOffset(directory, descriptor))
+        return names;
+    for (IMAGE_IMPORT_DESCRIPTOR entry{}; read(descriptor, entry) && entry.Name != 0;
+         descriptor += sizeof entry) {
+        std::size_t name = 0;
+        if (!fileOffset(entry.Name, name))
+            return {};
+        std::string text;
+        for (; name < image.size() && image[name] != '\0'; ++name)
+            text += static_cast<char>(std::tolower(static_cast<unsigned char>(image[name])));
+        names.push_back(text);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The program loads with what every process has loaded before the program's own code (ntdll,
+// kernel32) and the C runtime, which imports only those: every other library it binds at its
+// first call, after the entry has restricted the library search. A library imported at load is
+// looked for beside the program, and so is every library it imports in turn (under wine,
+// user32's version.dll), before the program can restrict anything.
+TEST(ProgramImports, AtLoadOnlyKernel32NtdllAndTheCRuntime) {
+    EXPECT_EQ(ImportedAtLoad(Beside("TaxLink.exe")),
+              (std::vector<std::string>{"kernel32.dll", "msvcrt.dll", "ntdll.dll"}));
+}
+
+// The reader itself, on an image that imports more: the engine binds ole32 and log4cxx at load.
+TEST(ProgramImports, TheReaderSeesTheEnginesImports) {
+    const std::vector<std::string> engine = ImportedAtLoad(Beside("AppRunEngine.dll"));
+    EXPECT_NE(std::find(engine.begin(), engine.end(), "ole32.dll"), engine.end());
+    EXPECT_NE(std::find(engine.begin(), engine.end(), "liblog4cxx.dll"), engine.end());
+}
 
 // The manifest compiled into the program, as Windows reads it from the image.
 std::string ProgramManifest() {

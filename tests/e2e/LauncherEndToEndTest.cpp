@@ -204,18 +204,25 @@ class NativeLibraryFirst {
     std::wstring key_;
 };
 
-// A special-folder library planted beside the program, with wine told to take a library found
-// there before its own: the program never loads it (the lookup's library comes from the system
-// folder alone), and the engine beside the program is still created as the manifest says.
-TEST_F(LauncherEndToEnd, ALibraryPlantedBesideTheProgramIsNotLoaded) {
+// A library planted beside the program under a system library's name, with wine told to take a
+// library found there before its own. The program never loads it: not by its own lookup
+// (shfolder.dll, the special folders' library, comes from the system folder alone), nor through
+// a system library's imports (wine's user32 imports version.dll; the program binds user32 and
+// log4cxx only after its entry restricted the search). The engine beside the program is still
+// created as the manifest says.
+class PlantedBesideTheProgram : public LauncherEndToEnd,
+                                public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(PlantedBesideTheProgram, IsNotLoaded) {
     const fs::path folder = folder_ / "planted";
     fs::create_directories(folder);
     const fs::path from = FromAnsi(ThisProgramFolder());
     for (const char* name : {"liblog4cxx.dll", "AppRunEngine.dll"})
         fs::copy_file(from / name, folder / name);
     fs::copy_file(from / "TaxLink.exe", folder / "Planted.exe");
-    fs::copy_file(from / "planted" / "shfolder.dll", folder / "shfolder.dll");
-    const NativeLibraryFirst nativeFirst(L"Planted.exe", L"shfolder");
+    const std::wstring library = std::wstring(GetParam()) + L".dll";
+    fs::copy_file(from / "planted" / library, folder / library);
+    const NativeLibraryFirst nativeFirst(L"Planted.exe", GetParam());
     const fs::path mark = folder_ / "mark.txt";
     const ChildResult result =
         RunWide((folder / "Planted.exe").wstring(), L"Planted.exe --exit-code=3",
@@ -224,6 +231,25 @@ TEST_F(LauncherEndToEnd, ALibraryPlantedBesideTheProgramIsNotLoaded) {
     EXPECT_EQ(result.exitCode, 3u);
     EXPECT_FALSE(fs::exists(mark)) << "loaded: " << ReadFile(mark);
     EXPECT_FALSE(ReadRecord().empty()) << "the engine was not created";
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, PlantedBesideTheProgram,
+                         ::testing::Values(L"shfolder", L"version"), [](const auto& p) {
+                             const std::wstring name = p.param;
+                             return std::string(name.begin(), name.end());
+                         });
+
+// Without log4cxx beside it the program ends as the loader ended it when log4cxx was bound at
+// load: with STATUS_DLL_NOT_FOUND, before the engine.
+TEST_F(LauncherEndToEnd, WithoutTheLog4cxxLibraryTheProgramEndsAsTheLoaderWould) {
+    const fs::path copy = folder_ / kProgramName;
+    fs::copy_file(FromAnsi(Program()), copy);
+    fs::copy_file(FromAnsi(ThisProgramFolder()) / "AppRunEngine.dll", folder_ / "AppRunEngine.dll");
+    const ChildResult result =
+        RunWithCommandLine(copy.string(), "TaxLink.exe --exit-code=3", WithRecord());
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0xC0000135u);
+    EXPECT_FALSE(fs::exists(recordPath_));
 }
 
 // The engine ends the main thread (ExitThread) instead of returning from Run: the process ends
