@@ -91,7 +91,7 @@ else
     wineserver -k 2>/dev/null
     started=1
     if grep -q -e '^wine: ' -e 'err:module:LdrInitializeThunk' -e 'err:module:import_dll' \
-        "$errors"; then
+        -e "could not be loaded from the program's folder" "$errors"; then
         started=0
     fi
     cat "$errors" >&2

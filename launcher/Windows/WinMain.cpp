@@ -45,8 +45,10 @@ void OnAbort(int) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCode) {
     taxlink::native::RestrictLibrarySearch(); // before any library is loaded
-    if (!taxlink::native::LoadBesideProgram(kLog4cxxLibrary))
+    if (!taxlink::native::LoadBesideProgram(kLog4cxxLibrary)) {
+        taxlink::native::SayNotLoaded(kLog4cxxLibrary);
         ExitProcess(kLibraryNotFound);
+    }
     taxlink::Log4cxxConfigurator configurator(taxlink::native::SharedLogFile());
     const taxlink::LoggingServices logging{taxlink::native::LoggingPlatform(),
                                            taxlink::native::LoggingFileSystem(),

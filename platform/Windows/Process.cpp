@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 
 namespace taxlink::windows {
@@ -60,5 +61,35 @@ bool LoadBesideProgram(const wchar_t* name) {
     // folder either way.
     return GetLastError() == ERROR_INVALID_PARAMETER &&
            LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+void SayNotLoaded(const wchar_t* name) {
+    const DWORD error = GetLastError();
+    wchar_t reason[512] = L"";
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       0, reason, static_cast<DWORD>(std::size(reason)), nullptr);
+    std::wstring line = std::wstring(name) +
+                        L" could not be loaded from the program's folder (error " +
+                        std::to_wstring(error) + L": " + std::wstring(reason, length);
+    while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r' || line.back() == L' '))
+        line.pop_back();
+    line += L")\n";
+    const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    if (errors == nullptr || errors == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    DWORD mode = 0;
+    if (GetConsoleMode(errors, &mode)) {
+        WriteConsoleW(errors, line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
+        return;
+    }
+    // A pipe or a file (a Linux terminal under wine): UTF-8.
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
+                                          nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0 && WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
+                                         text.data(), bytes, nullptr, nullptr) == bytes)
+        WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 } // namespace taxlink::native

@@ -24,4 +24,9 @@ void RestrictLibrarySearch();
 // library's first call, whose binding then finds it loaded. False when it cannot be loaded.
 bool LoadBesideProgram(const wchar_t* name);
 
+// Says on standard error, as the loader would have for a library the program imports, that
+// `name` could not be loaded from the program's folder and why (the thread's last error). The
+// program has no console of its own: under wine, and when started from one, the line is seen.
+void SayNotLoaded(const wchar_t* name);
+
 } // namespace taxlink::native
