@@ -20,7 +20,9 @@ function(_taxlink_delay_import_library target import_library dll output callers)
         COMMENT "Making the delay-load library ${output}"
         VERBATIM)
     if(underscored)
-        target_link_options(${target} PRIVATE "LINKER:@${output}.keep")
+        # -Xlinker, not LINKER: (-Wl,): the build folder's path may hold a comma, where -Wl,
+        # would split it.
+        target_link_options(${target} PRIVATE "SHELL:-Xlinker \"@${output}.keep\"")
     endif()
 endfunction()
 
