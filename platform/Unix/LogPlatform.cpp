@@ -305,6 +305,18 @@ class PosixLogPlatform final : public LogPlatformApi {
         return located.leaf.empty() || EntryIsUsers(located.folder.Get(), located.leaf.c_str());
     }
 
+    bool KnownAbsent(const char* path) override {
+        const InTree located = Locate(tree_, path);
+        if (!located.inTree || located.leaf.empty())
+            return false;
+        if (located.folder.reached != Reached::Opened)
+            return located.folder.reached == Reached::Absent; // nothing below a missing folder
+        struct stat status;
+        return fstatat(located.folder.Get(), located.leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) !=
+                   0 &&
+               errno == ENOENT;
+    }
+
     bool FileHolds(const char* path, std::string_view content) override {
         const InTree located = Locate(tree_, path);
         if (located.inTree && (located.folder.reached != Reached::Opened || located.leaf.empty()))
