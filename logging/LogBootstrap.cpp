@@ -129,7 +129,11 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
         services.configurator.ConfigureWithoutOutput();
         return;
     }
-    switch (FindOverride(overridePath, services.fileSystem)) {
+    // Most starts have no override: the folder held answers that without a search by the path.
+    const Override override = platform.KnownAbsent(overridePath.CStr())
+                                  ? Override::Absent
+                                  : FindOverride(overridePath, services.fileSystem);
+    switch (override) {
     case Override::Readable: {
         const std::string refusal = RefusalOf(overridePath, services);
         if (refusal.empty())

@@ -39,6 +39,12 @@ class LogPlatformApi {
     // folder held from now on (a folder exchanged for a link after its check changes nothing).
     // False when it is not the user's.
     virtual bool HoldLogTree(const char* folder) { return BelongsToUser(folder); }
+    // Whether nothing at all stands at `path`, told from the folders held since HoldLogTree
+    // without a search by the path; false when something is there or the platform cannot tell.
+    virtual bool KnownAbsent(const char* path) {
+        (void)path;
+        return false;
+    }
     // Whether the regular file `path` holds exactly `content`.
     virtual bool FileHolds(const char* path, std::string_view content) = 0;
     // The whole content of the regular file `path` (links followed) when it holds at most

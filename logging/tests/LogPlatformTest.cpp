@@ -162,6 +162,49 @@ TEST_F(LogPlatformFiles, AFifoDoesNotHoldAndDoesNotBlock) {
     EXPECT_FALSE(platform_.FileHolds(file_.c_str(), "a"));
 }
 
+// What stands at a name of the held tree; only a name with nothing at all there (not even a
+// dangling link) is absent, and a path outside the tree is left to a search.
+struct AbsentCase {
+    const char* name;
+    std::function<void(const fs::path& tree)> make;
+    const char* path; // below the tree; null: beside it
+    bool absent;
+};
+
+class KnownAbsent : public LogPlatformFiles, public ::testing::WithParamInterface<AbsentCase> {};
+
+TEST_P(KnownAbsent, OnlyWhereNothingStands) {
+    const fs::path tree = folder_ / "Documents";
+    fs::create_directory(tree);
+    fs::permissions(tree, fs::perms::owner_all);
+    GetParam().make(tree);
+    ASSERT_TRUE(platform_.HoldLogTree(tree.c_str()));
+    const std::string path =
+        (GetParam().path ? tree / GetParam().path : folder_ / "Elsewhere" / "TDefault.ini")
+            .string();
+    EXPECT_EQ(platform_.KnownAbsent(path.c_str()), GetParam().absent);
+    // What the start later makes there is seen, though the folder was looked at before.
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path).put('x');
+    EXPECT_FALSE(platform_.KnownAbsent(path.c_str()));
+}
+
+const AbsentCase kAbsentCases[] = {
+    {"NothingThere", [](const fs::path&) {}, "TDefault.ini", true},
+    {"NoFolderAbove", [](const fs::path&) {}, "Talvo/SystemLog/TDefault.ini", true},
+    {"AFile", [](const fs::path& t) { std::ofstream(t / "TDefault.ini").put('x'); }, "TDefault.ini",
+     false},
+    {"AFolder", [](const fs::path& t) { fs::create_directory(t / "TDefault.ini"); }, "TDefault.ini",
+     false},
+    {"ADanglingLink",
+     [](const fs::path& t) { fs::create_symlink(t / "nowhere", t / "TDefault.ini"); },
+     "TDefault.ini", false},
+    {"OutsideTheTree", [](const fs::path&) {}, nullptr, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, KnownAbsent, ::testing::ValuesIn(kAbsentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LogPlatformFiles, AnAsciiNameIsLog4cxxsNameAsItIs) {
     EXPECT_EQ(platform_.Log4cxxName("/tmp/a b/c.ini"), u"/tmp/a b/c.ini");
 }

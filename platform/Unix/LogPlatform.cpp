@@ -18,6 +18,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -108,6 +110,13 @@ struct TreePath {
     std::string leaf;   // "" for the documents folder itself
 };
 
+// A folder of the held tree: shared with the tree, which keeps it for the rest of the start.
+struct HeldFolder {
+    Reached reached = Reached::Refused;
+    std::shared_ptr<const UniqueFd> fd; // set when reached
+    int Get() const { return fd ? fd->Get() : -1; }
+};
+
 // The folder that the log tree hangs off (the documents folder), opened and checked once
 // (FolderWalk.h) and held: every later step below it goes through it, one level at a time, never
 // through its path again.
@@ -123,9 +132,10 @@ class HeldTree {
         path_ = folder;
         while (path_.size() > 1 && path_.back() == '/')
             path_.pop_back();
-        fd_.Reset();
+        fd_.reset();
+        reached_.clear();
         if (walked.reached == Reached::Opened)
-            fd_ = std::move(walked.fd);
+            fd_ = std::make_shared<const UniqueFd>(std::move(walked.fd));
         return static_cast<bool>(fd_);
     }
 
@@ -135,7 +145,7 @@ class HeldTree {
         const std::lock_guard<std::mutex> held(mutex_);
         std::optional<TreePath> split = SplitHeld(path, refused);
         if (split) {
-            top.Reset(fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
+            top.Reset(fcntl(fd_->Get(), F_DUPFD_CLOEXEC, 0));
             refused = !top;
             if (refused)
                 return std::nullopt;
@@ -143,16 +153,15 @@ class HeldTree {
         return split;
     }
 
-    // As Split, with the leaf's folder walked (its levels checked) from the held folder itself.
-    std::optional<TreePath> Walk(std::string_view path, WalkedFolder& folder, bool& refused) const {
+    // As Split, with the leaf's folder reached (its levels checked) from the held folder itself.
+    std::optional<TreePath> Walk(std::string_view path, HeldFolder& folder, bool& refused) const {
         const std::lock_guard<std::mutex> held(mutex_);
         std::optional<TreePath> split = SplitHeld(path, refused);
         if (!split)
             return split;
-        if (split->leaf == "." || split->leaf == "..")
-            folder = {};
-        else
-            folder = WalkUserFolders(fd_.Get(), split->folder, false);
+        folder = {};
+        if (split->leaf != "." && split->leaf != "..")
+            folder = Reach(split->folder);
         return split;
     }
 
@@ -170,6 +179,29 @@ class HeldTree {
     }
 
   private:
+    // The folder `folder` below the held one, its levels walked and checked once a start: a
+    // start asks for the same few folders again and again, and a descriptor checked stays the
+    // folder checked. Only folders reached are kept; a missing one is looked for again, as the
+    // start may have made it meanwhile. The lock is held.
+    HeldFolder Reach(const std::string& folder) const {
+        if (folder.empty())
+            return {Reached::Opened, fd_};
+        if (const auto found = reached_.find(folder); found != reached_.end())
+            return {Reached::Opened, found->second};
+        const std::size_t slash = folder.rfind('/');
+        HeldFolder parent = slash == std::string::npos ? HeldFolder{Reached::Opened, fd_}
+                                                       : Reach(folder.substr(0, slash));
+        if (parent.reached != Reached::Opened)
+            return parent;
+        WalkedFolder walked =
+            WalkUserFolders(parent.fd->Get(), std::string_view(folder).substr(slash + 1), false);
+        if (walked.reached != Reached::Opened)
+            return {walked.reached, nullptr};
+        auto fd = std::make_shared<const UniqueFd>(std::move(walked.fd));
+        reached_.emplace(folder, fd);
+        return {Reached::Opened, std::move(fd)};
+    }
+
     // Split's work, the lock held; none (and `refused`) when the tree is not held.
     std::optional<TreePath> SplitHeld(std::string_view path, bool& refused) const {
         refused = false;
@@ -195,13 +227,15 @@ class HeldTree {
 
     mutable std::mutex mutex_;
     std::string path_;
-    UniqueFd fd_;
+    std::shared_ptr<const UniqueFd> fd_;
+    // The folders below it reached this start, by their path below it.
+    mutable std::map<std::string, std::shared_ptr<const UniqueFd>> reached_;
 };
 
 // A path of the held tree, its folder open.
 struct InTree {
     bool inTree = false; // false: the path lies elsewhere
-    WalkedFolder folder; // the leaf's folder (the tree's own for the tree's folder itself)
+    HeldFolder folder;   // the leaf's folder (the tree's own for the tree's folder itself)
     std::string leaf;    // empty for the tree's folder itself
     std::string below;   // the leaf's folder below the tree's folder
 };
@@ -268,7 +302,19 @@ class PosixLogPlatform final : public LogPlatformApi {
             return EntryIsUsers(AT_FDCWD, path);
         if (located.folder.reached != Reached::Opened)
             return located.folder.reached == Reached::Absent; // nothing there is no one's
-        return located.leaf.empty() || EntryIsUsers(located.folder.fd.Get(), located.leaf.c_str());
+        return located.leaf.empty() || EntryIsUsers(located.folder.Get(), located.leaf.c_str());
+    }
+
+    bool KnownAbsent(const char* path) override {
+        const InTree located = Locate(tree_, path);
+        if (!located.inTree || located.leaf.empty())
+            return false;
+        if (located.folder.reached != Reached::Opened)
+            return located.folder.reached == Reached::Absent; // nothing below a missing folder
+        struct stat status;
+        return fstatat(located.folder.Get(), located.leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) !=
+                   0 &&
+               errno == ENOENT;
     }
 
     bool FileHolds(const char* path, std::string_view content) override {
@@ -277,8 +323,8 @@ class PosixLogPlatform final : public LogPlatformApi {
             return false;
         // A link at the name is not followed: the file is then replaced, never written through.
         const std::optional<std::string> held = ReadSmallRegularFile(
-            located.inTree ? NameThrough(located.folder.fd.Get(), located.leaf) : path,
-            content.size(), FollowLinks::No);
+            located.inTree ? NameThrough(located.folder.Get(), located.leaf) : path, content.size(),
+            FollowLinks::No);
         return held && *held == content;
     }
 
@@ -296,7 +342,7 @@ class PosixLogPlatform final : public LogPlatformApi {
         if (located.inTree && (located.folder.reached != Reached::Opened || located.leaf.empty()))
             return false;
         const std::string target =
-            located.inTree ? NameThrough(located.folder.fd.Get(), located.leaf) : path;
+            located.inTree ? NameThrough(located.folder.Get(), located.leaf) : path;
         PosixReplaceSteps steps(target.c_str());
         return ReplaceByRename(steps, content);
     }
@@ -317,8 +363,8 @@ class PosixLogPlatform final : public LogPlatformApi {
                 return LocaleDecoded(whole);
             const std::string folder(slash == 0 ? "/" : whole.substr(0, slash));
             located.leaf = whole.substr(slash + 1);
-            located.folder.fd.Reset(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            const int fd = AnchorFolder(std::move(located.folder.fd), [folder] {
+            UniqueFd opened(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            const int fd = AnchorFolder(std::move(opened), [folder] {
                 return MakeFolderPath(folder)
                            ? UniqueFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
                            : UniqueFd();
@@ -346,7 +392,9 @@ class PosixLogPlatform final : public LogPlatformApi {
         }
         if (located.folder.reached != Reached::Opened || located.leaf.empty())
             return {}; // not the user's after all: a name that opens nothing
-        const int fd = AnchorFolder(std::move(located.folder.fd), tree_.Reopener(located.below));
+        // The anchor is a descriptor of its own: it is pointed elsewhere when the folder goes.
+        const int fd = AnchorFolder(UniqueFd(fcntl(located.folder.Get(), F_DUPFD_CLOEXEC, 0)),
+                                    tree_.Reopener(located.below));
         if (fd < 0)
             return {};
         const std::string_view leaf = located.leaf;
