@@ -265,6 +265,12 @@ std::string NameThrough(int folder, const std::string& leaf) {
     return DescriptorFolders() + std::to_string(folder) + "/" + leaf;
 }
 
+// log4cxx's name for `below` in the folder open on `folder`: plain ASCII up to it.
+std::u16string Log4cxxNameThrough(int folder, const std::string& below) {
+    return Widened(NameThrough(folder, {})) +
+           (IsAscii(below) ? Widened(below) : LocaleDecoded(below));
+}
+
 class PosixLogPlatform final : public LogPlatformApi {
   public:
     std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) override {
@@ -377,8 +383,7 @@ class PosixLogPlatform final : public LogPlatformApi {
                 return {};
             const std::string below =
                 located.below.empty() ? located.leaf : located.below + "/" + located.leaf;
-            return Widened(DescriptorFolders() + std::to_string(fd) + "/") +
-                   (IsAscii(below) ? Widened(below) : LocaleDecoded(below));
+            return Log4cxxNameThrough(fd, below);
         }
         if (located.folder.reached != Reached::Opened || located.leaf.empty())
             return {}; // not the user's after all: a name that opens nothing
@@ -387,9 +392,7 @@ class PosixLogPlatform final : public LogPlatformApi {
                                     tree_.Reopener(located.below));
         if (fd < 0)
             return {};
-        const std::string_view leaf = located.leaf;
-        return Widened(DescriptorFolders() + std::to_string(fd) + "/") +
-               (IsAscii(leaf) ? Widened(leaf) : LocaleDecoded(leaf));
+        return Log4cxxNameThrough(fd, located.leaf);
     }
 
   private:
