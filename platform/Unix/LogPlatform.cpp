@@ -139,21 +139,15 @@ class HeldTree {
         return static_cast<bool>(fd_);
     }
 
-    // Where `path` lies in the tree, with the tree's folder (a descriptor of its own); none for a
-    // path outside it. `refused` says whether the path is in the tree but the tree is not held.
-    std::optional<TreePath> Split(std::string_view path, UniqueFd& top, bool& refused) const {
+    // The tree's folder as a descriptor of its own; an empty owner when the tree is not held.
+    UniqueFd TopCopy() const {
         const std::lock_guard<std::mutex> held(mutex_);
-        std::optional<TreePath> split = SplitHeld(path, refused);
-        if (split) {
-            top.Reset(fcntl(fd_->Get(), F_DUPFD_CLOEXEC, 0));
-            refused = !top;
-            if (refused)
-                return std::nullopt;
-        }
-        return split;
+        return fd_ ? UniqueFd(fcntl(fd_->Get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd();
     }
 
-    // As Split, with the leaf's folder reached (its levels checked) from the held folder itself.
+    // Where `path` lies in the tree (none for a path outside it, and `refused` when it is in the
+    // tree but the tree is not held), with the leaf's folder reached (its levels checked) from
+    // the held folder itself.
     std::optional<TreePath> Walk(std::string_view path, HeldFolder& folder, bool& refused) const {
         const std::lock_guard<std::mutex> held(mutex_);
         std::optional<TreePath> split = SplitHeld(path, refused);
@@ -202,7 +196,7 @@ class HeldTree {
         return {Reached::Opened, std::move(fd)};
     }
 
-    // Split's work, the lock held; none (and `refused`) when the tree is not held.
+    // Walk's split of the path, the lock held; none (and `refused`) when the tree is not held.
     std::optional<TreePath> SplitHeld(std::string_view path, bool& refused) const {
         refused = false;
         if (path_.empty() || path.substr(0, path_.size()) != path_)
@@ -269,6 +263,12 @@ bool EntryIsUsers(int fd, const char* leaf) {
 
 std::string NameThrough(int folder, const std::string& leaf) {
     return DescriptorFolders() + std::to_string(folder) + "/" + leaf;
+}
+
+// log4cxx's name for `below` in the folder open on `folder`: plain ASCII up to it.
+std::u16string Log4cxxNameThrough(int folder, const std::string& below) {
+    return Widened(NameThrough(folder, {})) +
+           (IsAscii(below) ? Widened(below) : LocaleDecoded(below));
 }
 
 class PosixLogPlatform final : public LogPlatformApi {
@@ -378,17 +378,12 @@ class PosixLogPlatform final : public LogPlatformApi {
         // can write: it is named through the tree's own folder (log4cxx then fails on it, as it
         // should), never through the tree's path again.
         if (located.folder.reached == Reached::Absent) {
-            UniqueFd top;
-            bool refused = false;
-            if (!tree_.Split(path, top, refused))
-                return {};
-            const int fd = AnchorFolder(std::move(top), tree_.Reopener({}));
+            const int fd = AnchorFolder(tree_.TopCopy(), tree_.Reopener({}));
             if (fd < 0)
                 return {};
             const std::string below =
                 located.below.empty() ? located.leaf : located.below + "/" + located.leaf;
-            return Widened(DescriptorFolders() + std::to_string(fd) + "/") +
-                   (IsAscii(below) ? Widened(below) : LocaleDecoded(below));
+            return Log4cxxNameThrough(fd, below);
         }
         if (located.folder.reached != Reached::Opened || located.leaf.empty())
             return {}; // not the user's after all: a name that opens nothing
@@ -397,9 +392,7 @@ class PosixLogPlatform final : public LogPlatformApi {
                                     tree_.Reopener(located.below));
         if (fd < 0)
             return {};
-        const std::string_view leaf = located.leaf;
-        return Widened(DescriptorFolders() + std::to_string(fd) + "/") +
-               (IsAscii(leaf) ? Widened(leaf) : LocaleDecoded(leaf));
+        return Log4cxxNameThrough(fd, located.leaf);
     }
 
   private:
