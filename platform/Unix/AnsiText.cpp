@@ -1,37 +1,18 @@
 #include "platform/AnsiText.h"
 
 #include "platform/Unix/CodeSet.h"
+#include "platform/Unix/Owners.h"
 
 #include <cerrno>
 #include <iconv.h>
 
 namespace taxlink {
 
-namespace {
-
-// The conversion descriptor, closed with its scope.
-class Conversion {
-  public:
-    Conversion(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
-    ~Conversion() {
-        if (Valid())
-            iconv_close(handle_);
-    }
-    Conversion(const Conversion&) = delete;
-    Conversion& operator=(const Conversion&) = delete;
-    bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t Get() const { return handle_; }
-
-  private:
-    iconv_t handle_;
-};
-
-} // namespace
-
 std::wstring AnsiToWide(std::string_view ansi) {
     std::wstring wide;
-    const Conversion conversion("WCHAR_T", posix::AnsiCodeSet().iconvName.c_str());
-    if (!conversion.Valid())
+    const posix::UniqueIconv conversion(
+        iconv_open("WCHAR_T", posix::AnsiCodeSet().iconvName.c_str()));
+    if (!conversion)
         return wide;
     char* in = const_cast<char*>(ansi.data());
     std::size_t inLeft = ansi.size();

@@ -1,5 +1,7 @@
 #include "platform/Windows/Process.h"
 
+#include "platform/Windows/SystemText.h"
+
 #include <windows.h>
 
 #include <iterator>
@@ -85,11 +87,8 @@ void SayNotLoaded(const wchar_t* name) {
         return;
     }
     // A pipe or a file (a Linux terminal under wine): UTF-8.
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0 && WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
-                                         text.data(), bytes, nullptr, nullptr) == bytes)
+    const std::string text = windows::Utf8(line);
+    if (!text.empty())
         WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 } // namespace taxlink::native
