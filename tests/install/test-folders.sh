@@ -4,6 +4,7 @@
 #   make_work_folder                 sets `work` to a new temporary folder, removed when the
 #                                    script ends, after "${restore[@]}" has run (see below)
 #   windows_path PATH                the path as a Windows program under wine sees it (drive Z)
+#   exports IMAGE                    the names a library exports, one a line (a .dll: PE, else ELF)
 #   use_own_documents WORK [RUNNER...]
 # sets `documents` to a new folder under WORK and points the program at it: with RUNNER (a
 # Windows program under wine) through the shell-folder registry value, which "${restore[@]}"
@@ -25,6 +26,13 @@ remove_work_folder() {
 }
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+exports() {
+    case $1 in
+    *.dll) x86_64-w64-mingw32-objdump -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\t\[ *[0-9]*\] //p' ;;
+    *) nm -D --defined-only "$1" | awk '{print $3}' ;;
+    esac
+}
 
 use_own_documents() {
     local work=$1

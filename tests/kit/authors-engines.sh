@@ -55,12 +55,6 @@ run_engine() { # ENGINE-FILE WANTED WHAT
     "${runner[@]}" "$dest/$program" ping || code=$?
     [ $code -eq "$2" ] || fail "the program ended with $code under the $3, not $2"
 }
-exports() {
-    case $1 in
-    *.dll) x86_64-w64-mingw32-objdump -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\t\[ *[0-9]*\] //p' ;;
-    *) nm -D --defined-only "$1" | awk '{print $3}' ;;
-    esac
-}
 
 # The C example, in its C-only project.
 cmake -S "$kit/share/taxlink/example-c" -B "$work/c-build" -DCMAKE_PREFIX_PATH="$kit" \

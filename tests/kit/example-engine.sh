@@ -55,12 +55,6 @@ cmake -S "$kit/share/taxlink/example" -B "$example" -DCMAKE_PREFIX_PATH="$kit" \
 cmake --build "$example" >"$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; fail "the example does not build against the kit"; }
 # The one export, by its plain name (on 32-bit Windows too).
-exports() {
-    case $1 in
-    *.dll) x86_64-w64-mingw32-objdump -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\t\[ *[0-9]*\] //p' ;;
-    *) nm -D --defined-only "$1" | awk '{print $3}' ;;
-    esac
-}
 [ "$(exports "$example/$engine")" = DllGetClassObject ] ||
     fail "the example engine exports $(exports "$example/$engine" | head -n 5 | tr '\n' ' '), not DllGetClassObject alone"
 cp -f -- "$example/$engine" "$dest/$engine"
