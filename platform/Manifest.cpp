@@ -66,11 +66,6 @@ std::optional<Guid> ParseGuid(std::string_view text) {
     return guid;
 }
 
-bool IsPlainFileName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\:") == std::string_view::npos;
-}
-
 namespace {
 
 // Expat's names in namespace mode: namespace, this separator, local name.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/ComLayout.h"
+#include "platform/PlainFileName.h"
 
 #include <optional>
 #include <string>
@@ -17,10 +18,6 @@ constexpr std::string_view kAssemblyNamespace = "urn:schemas-microsoft-com:asm.v
 
 // Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (either case).
 std::optional<Guid> ParseGuid(std::string_view text);
-
-// A file name with no folder in it: not empty, no separator of either platform, no drive, and
-// neither "." nor "..".
-bool IsPlainFileName(std::string_view name);
 
 struct ManifestFile {
     std::optional<std::string> name; // none when the element has no name attribute

@@ -3,6 +3,7 @@
 #include "platform/ComOwners.h"
 #include "platform/CreationHint.h"
 #include "platform/FileSystem.h" // the Win32 error numbers
+#include "platform/PlainFileName.h"
 #include "platform/Unix/ExecutablePath.h"
 #include "platform/Unix/LibraryImage.h"
 
