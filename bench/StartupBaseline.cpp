@@ -5,6 +5,7 @@
 #include "launcher/Launcher.h"
 #include "platform/CommandLine.h"
 #include "platform/Native.h"
+#include "platform/ProcessEnd.h"
 #include "platform/Unix/ProgramResources.h"
 #include "resources/EmbeddedResources.h"
 
@@ -28,5 +29,5 @@ int main(int argc, char** argv) {
                                                   taxlink::kEmbeddedStringLanguage);
     const taxlink::LauncherServices services{process, com, taxlink::native::Text(), resources,
                                              taxlink::native::Notice()};
-    return taxlink::RunLauncher(services, taxlink::kShowDefault);
+    taxlink::native::EndProcess(taxlink::RunLauncher(services, taxlink::kShowDefault));
 }
