@@ -2,6 +2,8 @@
 // it), log4cxx configured from an existing properties file, then the same course into the same
 // engine. Timed against the launcher as a whole, it shows what the bootstrap (folder lookup,
 // ownership and existence tests, the comparison with the file already there) adds.
+// It ends as the launcher does (EndProcess): a return from main would add the libraries'
+// teardown, which the launcher never pays.
 #include "launcher/Launcher.h"
 #include "platform/CommandLine.h"
 #include "platform/Native.h"
