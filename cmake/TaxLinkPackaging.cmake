@@ -51,13 +51,23 @@ else()
             PRE_EXCLUDE_REGEXES "."
             DESTINATION .)
     # DT_RPATH rather than RUNPATH: it also serves log4cxx's own search for the APR libraries.
-    # The build folder's copies get the same path: left to itself CMake pads their RPATH with
+    # The build folder's libraries get the same path: left to itself CMake pads their RPATH with
     # empty entries for the install to rewrite, and an empty entry is the working folder.
-    foreach(target TaxLink AppRunEngine SampleComponent)
+    foreach(target AppRunEngine SampleComponent)
         set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN"
                                                    BUILD_WITH_INSTALL_RPATH ON)
         target_link_options(${target} PRIVATE LINKER:--disable-new-dtags)
     endforeach()
+    # The program in the build folder runs with the system's log4cxx and has nothing of its own
+    # to find beside it: without a search path, no library it loads is first looked for there
+    # (some thirty failed look-ups at every start). The installed copy, whose folder carries
+    # log4cxx and APR, gets the search path written in by the install.
+    set_target_properties(TaxLink PROPERTIES SKIP_BUILD_RPATH ON)
+    find_program(TAXLINK_PATCHELF patchelf REQUIRED)
+    install(CODE "
+        execute_process(COMMAND \"${TAXLINK_PATCHELF}\" --force-rpath --set-rpath [[$ORIGIN]]
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:TaxLink>\"
+                        COMMAND_ERROR_IS_FATAL ANY)")
 endif()
 
 set(CPACK_PACKAGE_NAME ${TAXLINK_PRODUCT})

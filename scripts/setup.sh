@@ -14,6 +14,7 @@ packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
     xvfb xauth xdotool imagemagick fonts-ipafont-gothic zenity
     msitools wixl lintian osslsigncode openssl binutils dpkg-dev zip unzip
+    patchelf # the installed Linux program's library search path
     softhsm2 libengine-pkcs11-openssl # the signing tests: a key in a token
     python3 time # the start benchmarks' loops and a start's peak memory; the signing tests' TSA
 )
