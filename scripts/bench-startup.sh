@@ -2,12 +2,13 @@
 # Times a whole start (process start, logging set-up, engine, exit) of the launcher against the
 # bare launcher (bench/BareLauncher.cpp: locale, log4cxx from a copy of the same properties file,
 # the engine by its path) and against StartupBaseline (the launcher's own course without the
-# logging bootstrap). Release build; each pair runs interleaved (which goes first alternates),
-# since runs one after another follow the machine's load, on two pinned cores. Prints the median
-# of the pairs' ratios with its quartiles, and the medians of the times; then the peak resident
-# memory (/usr/bin/time) of stripped copies of the launcher and the bare launcher built as the
-# packages carry them (the preset's build type), in pairs as well. Between the two, the system
-# calls and instructions of one start of each, where strace and valgrind are installed.
+# logging bootstrap); and the program installed as a package lays it out, beside the libraries it
+# carries, against the bare launcher. Release build; each pair runs interleaved (which goes first
+# alternates), since runs one after another follow the machine's load, on two pinned cores. Prints
+# the median of the pairs' ratios with its quartiles, and the medians of the times; then the peak
+# resident memory (/usr/bin/time) of stripped copies of the launcher and the bare launcher built
+# as the packages carry them (the preset's build type), in pairs as well. Between the two, the
+# system calls and instructions of one start of each, where strace and valgrind are installed.
 #   scripts/bench-startup.sh [pairs]            BENCH_LOCALE=ja_JP.UTF-8 for another locale
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +28,11 @@ home=$(mktemp -d "${BENCH_TMPDIR:-${TMPDIR:-/tmp}}/taxlink-bench.XXXXXX")
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config LC_ALL=${BENCH_LOCALE:-C.UTF-8}
 bin=$PWD/$build/bin
+# The program as a package lays it out: beside the libraries it carries, found by its $ORIGIN.
+installed=$home/installed
+cmake --install "$build" --prefix "$installed" >/dev/null
+# Images just written are timed once they are on the disk: a page under writeback stalls a start.
+sync
 "$bin/TaxLink" >/dev/null # makes the folders and the properties file
 cp "$home/Documents/Talvo/SystemLog/TaxLink.ini" "$home/baseline.ini"
 
@@ -39,6 +45,7 @@ commands = {
     "launcher": ["$bin/TaxLink"],
     "bare": ["$bin/BareLauncher", "$home/baseline.ini", "$bin/libAppRunEngine.so"],
     "baseline": ["$bin/StartupBaseline", "$home/baseline.ini"],
+    "installed": ["$installed/TaxLink"],
 }
 
 def start(command):
@@ -63,9 +70,9 @@ def quartiles(values):
 for name in names:
     low, mid, high = quartiles(times[name])
     print(f"{name:9} median {mid * 1e3:.3f} ms (quartiles {low * 1e3:.3f}-{high * 1e3:.3f})")
-for against in ("bare", "baseline"):
-    low, mid, high = quartiles([l / b for l, b in zip(times["launcher"], times[against])])
-    print(f"launcher / {against}: median of {runs} pair ratios {mid:.3f} (quartiles {low:.3f}-{high:.3f})")
+for program, against in (("launcher", "bare"), ("launcher", "baseline"), ("installed", "bare")):
+    low, mid, high = quartiles([l / b for l, b in zip(times[program], times[against])])
+    print(f"{program} / {against}: median of {runs} pair ratios {mid:.3f} (quartiles {low:.3f}-{high:.3f})")
 PY
 
 # What the difference is made of, where the tools are there: the system calls of one start
