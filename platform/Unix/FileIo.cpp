@@ -35,10 +35,12 @@ std::optional<std::string> ReadOpened(int fd, const struct stat& status, std::si
     if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) <= maxBytes) {
         // Read to the limit and one byte past it, in case the file grew since fstat.
         std::string bytes(maxBytes + 1, '\0');
+        const std::size_t size = static_cast<std::size_t>(status.st_size);
         std::size_t done = 0;
         bool failed = false;
         while (done < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            const std::size_t asked = bytes.size() - done;
+            const ssize_t n = read(fd, bytes.data() + done, asked);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -46,6 +48,10 @@ std::optional<std::string> ReadOpened(int fd, const struct stat& status, std::si
             if (n <= 0)
                 break;
             done += static_cast<std::size_t>(n);
+            // A read of a regular file that stops short at the length fstat gave has met the
+            // file's end: no further read to be told so.
+            if (static_cast<std::size_t>(n) < asked && done == size)
+                break;
         }
         if (!failed && done <= maxBytes) {
             bytes.resize(done);
@@ -66,8 +72,13 @@ std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::si
     return ReadOpened(owner.Get(), status, maxBytes);
 }
 
+uid_t EffectiveUser() {
+    static const uid_t user = geteuid();
+    return user;
+}
+
 bool IsUsersOwn(const struct stat& status) {
-    return status.st_uid == geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return status.st_uid == EffectiveUser() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 UserFileRead ReadSmallUserFile(const std::string& path, std::size_t maxBytes,

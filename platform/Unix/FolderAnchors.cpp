@@ -49,8 +49,7 @@ const char* DescriptorFolders() {
 }
 
 bool DescriptorNamesWork() {
-    const UniqueFd folders(open(kDescriptorFolders, O_PATH | O_DIRECTORY | O_CLOEXEC));
-    return folders && IsProcFileSystem(folders.Get());
+    return ProcIsTheKernels();
 }
 
 void RefreshAnchorOf(const std::string& path) {
