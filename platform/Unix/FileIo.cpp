@@ -25,9 +25,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 namespace {
 
 // Non-blocking: opening a FIFO would otherwise wait for a writer.
-int OpenToRead(const std::string& path, FollowLinks links) {
-    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
-                                  (links == FollowLinks::No ? O_NOFOLLOW : 0));
+int OpenToRead(int folder, const std::string& path, FollowLinks links) {
+    return openat(folder, path.c_str(),
+                  O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                      (links == FollowLinks::No ? O_NOFOLLOW : 0));
 }
 
 std::optional<std::string> ReadOpened(int fd, const struct stat& status, std::size_t maxBytes) {
@@ -65,7 +66,12 @@ std::optional<std::string> ReadOpened(int fd, const struct stat& status, std::si
 
 std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t maxBytes,
                                                 FollowLinks links) {
-    const UniqueFd owner(OpenToRead(path, links));
+    return ReadSmallRegularFileAt(AT_FDCWD, path, maxBytes, links);
+}
+
+std::optional<std::string> ReadSmallRegularFileAt(int folder, const std::string& name,
+                                                  std::size_t maxBytes, FollowLinks links) {
+    const UniqueFd owner(OpenToRead(folder, name, links));
     struct stat status;
     if (!owner || fstat(owner.Get(), &status) != 0)
         return std::nullopt;
@@ -83,7 +89,7 @@ bool IsUsersOwn(const struct stat& status) {
 
 UserFileRead ReadSmallUserFile(const std::string& path, std::size_t maxBytes,
                                std::string& content) {
-    const UniqueFd owner(OpenToRead(path, FollowLinks::Yes));
+    const UniqueFd owner(OpenToRead(AT_FDCWD, path, FollowLinks::Yes));
     struct stat status;
     if (!owner || fstat(owner.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return UserFileRead::PassedOver;

@@ -20,6 +20,9 @@ enum class FollowLinks { Yes, No };
 // read, and a file that is larger is not read past the limit.
 std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t maxBytes,
                                                 FollowLinks links = FollowLinks::Yes);
+// The same for `name` in the folder open on `folder`.
+std::optional<std::string> ReadSmallRegularFileAt(int folder, const std::string& name,
+                                                  std::size_t maxBytes, FollowLinks links);
 
 // The effective user, asked of the kernel once: the program never changes it, and a start asks
 // for it at every level of its folders.

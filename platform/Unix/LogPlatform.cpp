@@ -330,9 +330,10 @@ class PosixLogPlatform final : public LogPlatformApi {
         if (located.inTree && (located.folder.reached != Reached::Opened || located.leaf.empty()))
             return false;
         // A link at the name is not followed: the file is then replaced, never written through.
-        const std::optional<std::string> held = ReadSmallRegularFile(
-            located.inTree ? NameThrough(located.folder.Get(), located.leaf) : path, content.size(),
-            FollowLinks::No);
+        const std::optional<std::string> held =
+            located.inTree ? ReadSmallRegularFileAt(located.folder.Get(), located.leaf,
+                                                    content.size(), FollowLinks::No)
+                           : ReadSmallRegularFile(path, content.size(), FollowLinks::No);
         return held && *held == content;
     }
 

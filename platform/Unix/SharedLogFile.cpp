@@ -152,13 +152,14 @@ std::string LockPathOf(const std::string& path) {
 
 class PosixSharedFile final : public SharedFile {
   public:
-    explicit PosixSharedFile(std::string path) : path_(std::move(path)), lock_(LockPathOf(path_)) {}
+    explicit PosixSharedFile(std::string path)
+        : path_(std::move(path)), at_(ThroughAnchor(path_)), lock_(LockPathOf(path_)) {}
 
     ProcessLock& Lock() override { return lock_; }
 
     std::optional<FileState> Current() override {
         struct stat status;
-        if (lstat(path_.c_str(), &status) != 0)
+        if (fstatat(at_.at, at_.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             return std::nullopt;
         return FileState{
             {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
@@ -174,7 +175,8 @@ class PosixSharedFile final : public SharedFile {
         const std::size_t slash = path_.find_last_of('/');
         if (slash != std::string::npos && slash > 0 && !MakeFolderPath(path_.substr(0, slash)))
             return false;
-        UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd(openat(at_.at, at_.name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         // Another start may have made it meanwhile: what counts is what is there now.
         return IsOwnRegularFileAtPath().value_or(false);
     }
@@ -188,7 +190,8 @@ class PosixSharedFile final : public SharedFile {
     }
 
     void Opened() override {
-        const UniqueFd fd(open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const UniqueFd fd(
+            openat(at_.at, at_.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!fd)
             return;
         struct stat status;
@@ -201,11 +204,11 @@ class PosixSharedFile final : public SharedFile {
         // the path (log4cxx opens its own in between).
         Checked checked = std::move(checked_);
         struct stat now;
-        if (checked.fd && lstat(path_.c_str(), &now) == 0 && now.st_dev == checked.device &&
-            now.st_ino == checked.inode)
+        if (checked.fd && fstatat(at_.at, at_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_dev == checked.device && now.st_ino == checked.inode)
             return std::make_unique<PosixAppendingFile>(std::move(checked.fd));
-        UniqueFd fd(open(path_.c_str(),
-                         O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        UniqueFd fd(openat(at_.at, at_.name.c_str(),
+                           O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
         struct stat status;
         if (!fd || fstat(fd.Get(), &status) != 0 || !IsOwnRegularFile(status))
             return nullptr;
@@ -218,8 +221,8 @@ class PosixSharedFile final : public SharedFile {
     // refuses at once, one with a reader and a device are seen for what they are once open.
     // One that is, opened for appending, is kept for OpenForAppending.
     std::optional<bool> IsOwnRegularFileAtPath() {
-        UniqueFd fd(open(path_.c_str(),
-                         O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        UniqueFd fd(openat(at_.at, at_.name.c_str(),
+                           O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
         if (!fd)
             return errno == ENOENT ? std::nullopt : std::optional<bool>(false);
         struct stat status;
@@ -239,6 +242,7 @@ class PosixSharedFile final : public SharedFile {
     };
 
     std::string path_;
+    AnchoredName at_; // the path as this layer reaches it
     LockFile lock_;
     Checked checked_;
 };
