@@ -19,6 +19,7 @@
 #include <log4cxx/spi/loggerrepository.h>
 #include <log4cxx/writerappender.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -30,6 +31,9 @@ namespace {
 using log4cxx::LogString;
 
 LogString Decoded(const std::u16string& text) {
+    // ASCII is itself in every character type log4cxx may have been built with.
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+        return LogString(text.begin(), text.end());
     LogString decoded;
     log4cxx::helpers::Transcoder::decode(ToWideString(text), decoded);
     return decoded;

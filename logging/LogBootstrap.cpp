@@ -124,15 +124,20 @@ void ConfigureLogging(const MbString& moduleName, std::int32_t version1, std::in
     // link at the log): it is neither read nor written, as version-control tools refuse a
     // repository that is not the user's own.
     LogPlatformApi& platform = services.platform;
-    if (!platform.HoldLogTree(documents) || !platform.BelongsToUser(talvo.CStr()) ||
-        !platform.BelongsToUser(logRoot.CStr()) || !platform.BelongsToUser(overridePath.CStr())) {
+    if (!platform.HoldLogTree(documents) || !platform.FolderBelongsToUser(talvo.CStr()) ||
+        !platform.FolderBelongsToUser(logRoot.CStr())) {
         services.configurator.ConfigureWithoutOutput();
         return;
     }
-    // Most starts have no override: the folder held answers that without a search by the path.
-    const Override override = platform.KnownAbsent(overridePath.CStr())
-                                  ? Override::Absent
-                                  : FindOverride(overridePath, services.fileSystem);
+    // Most starts have no override: the folder held answers that without a search by the path,
+    // and nothing there is no one's.
+    const bool absent = platform.KnownAbsent(overridePath.CStr());
+    if (!absent && !platform.BelongsToUser(overridePath.CStr())) {
+        services.configurator.ConfigureWithoutOutput();
+        return;
+    }
+    const Override override =
+        absent ? Override::Absent : FindOverride(overridePath, services.fileSystem);
     switch (override) {
     case Override::Readable: {
         const std::string refusal = RefusalOf(overridePath, services);
@@ -187,7 +192,7 @@ MbString WriteLogProperties(const MbString& moduleName, const MbString& logRoot,
         ComposeLogProperties(moduleName, logRoot, version1, version2, version3, version4, today,
                              kSeparator, services.fileSystem.LeadBytes());
     // The module's folder and file are another user's to steer when they are that user's.
-    if (!services.platform.BelongsToUser(file.logFolder.CStr()) ||
+    if (!services.platform.FolderBelongsToUser(file.logFolder.CStr()) ||
         !services.platform.BelongsToUser(file.path.CStr()))
         return {};
     // Most starts find the day's file as they would write it; leaving it alone spares the

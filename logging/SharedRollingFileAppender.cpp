@@ -88,7 +88,7 @@ class SharedRollingFileAppender final : public log4cxx::rolling::RollingFileAppe
         // unless it must roll. Another process may roll the file meanwhile, though: unless the
         // same file was at the path before and after the open, which one this process has is
         // unknown, and its first record joins the file at the path under the lock.
-        const std::optional<FileState> before = file_ ? file_->Current() : std::nullopt;
+        const std::optional<FileState> before = file_ ? file_->Prepared() : std::nullopt;
         RollingFileAppender::activateOptions(pool);
         const auto sizeRolled =
             log4cxx::cast<log4cxx::rolling::SizeBasedTriggeringPolicy>(getTriggeringPolicy());

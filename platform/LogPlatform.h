@@ -39,6 +39,9 @@ class LogPlatformApi {
     // folder held from now on (a folder exchanged for a link after its check changes nothing).
     // False when it is not the user's.
     virtual bool HoldLogTree(const char* folder) { return BelongsToUser(folder); }
+    // BelongsToUser for a folder of the log tree that the start goes on to use: where the
+    // platform holds the tree, the folder is judged as it is held for the steps below it, once.
+    virtual bool FolderBelongsToUser(const char* path) { return BelongsToUser(path); }
     // Whether nothing at all stands at `path`, told from the folders held since HoldLogTree
     // without a search by the path; false when something is there or the platform cannot tell.
     virtual bool KnownAbsent(const char* path) {

@@ -74,6 +74,9 @@ class SharedFile {
     // since a device's name can pass for a plain file's until it is open. A missing file is
     // created empty, owner-only where the platform has owners, with its missing folders.
     virtual bool Prepare() = 0;
+    // The file that Prepare() has just found at the path, as Current() would have seen it then;
+    // where the platform does not keep that, a look now.
+    virtual std::optional<FileState> Prepared() { return Current(); }
     // Called when log4cxx has just begun a file at the path by a roll: an empty file of the
     // user's becomes owner-only where the platform has owners.
     virtual void Opened() = 0;

@@ -205,6 +205,101 @@ const AbsentCase kAbsentCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, KnownAbsent, ::testing::ValuesIn(kAbsentCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A folder of the held tree is judged as BelongsToUser judges its entry, whatever stands there.
+struct FolderCase {
+    const char* name;
+    std::function<void(const fs::path& tree)> make;
+    const char* path; // below the tree
+    bool belongs;
+};
+
+class FolderBelongsToUser : public LogPlatformFiles,
+                            public ::testing::WithParamInterface<FolderCase> {
+  protected:
+    // The answer of `judge` for the case's path, the tree held afresh.
+    bool Judged(bool (LogPlatformApi::*judge)(const char*)) {
+        EXPECT_TRUE(platform_.HoldLogTree(tree_.c_str()));
+        return (platform_.*judge)((tree_ / GetParam().path).c_str());
+    }
+    fs::path tree_ = folder_ / "Documents";
+};
+
+TEST_P(FolderBelongsToUser, AsTheEntryIsJudged) {
+    fs::create_directory(tree_);
+    fs::permissions(tree_, fs::perms::owner_all);
+    GetParam().make(tree_);
+    EXPECT_EQ(Judged(&LogPlatformApi::FolderBelongsToUser), GetParam().belongs);
+    EXPECT_EQ(Judged(&LogPlatformApi::BelongsToUser), GetParam().belongs);
+}
+
+void OwnFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
+const FolderCase kFolderCases[] = {
+    {"AFolderOfTheUsers", [](const fs::path& t) { OwnFolder(t / "Talvo"); }, "Talvo", true},
+    {"NothingThere", [](const fs::path&) {}, "Talvo", true},
+    {"NoFolderAbove", [](const fs::path&) {}, "Talvo/SystemLog", true},
+    {"OneLevelDown", [](const fs::path& t) { OwnFolder(t / "Talvo" / "SystemLog"); },
+     "Talvo/SystemLog", true},
+    {"AFileOfTheUsers",
+     [](const fs::path& t) {
+         std::ofstream(t / "Talvo").put('x');
+         fs::permissions(t / "Talvo", fs::perms::owner_read | fs::perms::owner_write);
+     },
+     "Talvo", true},
+    {"OthersMayWriteIt",
+     [](const fs::path& t) {
+         OwnFolder(t / "Talvo");
+         fs::permissions(t / "Talvo", fs::perms::group_write, fs::perm_options::add);
+     },
+     "Talvo", false},
+    {"AnotherUsersFolder",
+     [](const fs::path& t) {
+         OwnFolder(t / "Talvo");
+         ASSERT_EQ(chown((t / "Talvo").c_str(), 61998, 61998), 0);
+     },
+     "Talvo", false},
+    {"ALinkToAFolderOfTheUsers",
+     [](const fs::path& t) {
+         OwnFolder(t / "Elsewhere");
+         fs::create_directory_symlink(t / "Elsewhere", t / "Talvo");
+     },
+     "Talvo", true},
+    {"ALinkToAnotherUsersFolder",
+     [](const fs::path& t) {
+         OwnFolder(t / "Elsewhere");
+         ASSERT_EQ(chown((t / "Elsewhere").c_str(), 61998, 61998), 0);
+         fs::create_directory_symlink(t / "Elsewhere", t / "Talvo");
+     },
+     "Talvo", false},
+    {"BelowALink",
+     [](const fs::path& t) {
+         OwnFolder(t / "Elsewhere" / "SystemLog");
+         fs::create_directory_symlink(t / "Elsewhere", t / "Talvo");
+     },
+     "Talvo/SystemLog", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderBelongsToUser, ::testing::ValuesIn(kFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The folder judged is the one the later steps below it use: exchanged for a link to another
+// folder after its check, it still leads to the folder checked.
+TEST_F(LogPlatformFiles, AFolderJudgedIsTheFolderUsedBelowIt) {
+    const fs::path tree = folder_ / "Documents";
+    OwnFolder(tree / "Talvo");
+    OwnFolder(tree / "Planted");
+    ASSERT_TRUE(platform_.HoldLogTree(tree.c_str()));
+    ASSERT_TRUE(platform_.FolderBelongsToUser((tree / "Talvo").c_str()));
+    fs::rename(tree / "Talvo", tree / "Checked");
+    fs::create_directory_symlink(tree / "Planted", tree / "Talvo");
+    const std::u16string name = platform_.Log4cxxName((tree / "Talvo" / "TaxLink.ini").c_str());
+    const fs::path named(std::string(name.begin(), name.end()));
+    EXPECT_TRUE(fs::equivalent(named.parent_path(), tree / "Checked")) << named;
+}
+
 TEST_F(LogPlatformFiles, AnAsciiNameIsLog4cxxsNameAsItIs) {
     EXPECT_EQ(platform_.Log4cxxName("/tmp/a b/c.ini"), u"/tmp/a b/c.ini");
 }

@@ -196,6 +196,76 @@ TEST_F(SharedLogFileOnDisk, AMissingFileIsMadeOwnerOnlyWithItsFolders) {
     EXPECT_EQ(fs::file_size(deep), 0u);
 }
 
+// The file Prepare() checked serves for appending only while it is still the one at the path:
+// one exchanged or removed in between is not written, the file now at the path is. What Prepare()
+// found is told as a look at the path would have told it then.
+struct ExchangeCase {
+    const char* name;
+    std::function<void(const fs::path& log)> between; // after Prepare(), before appending
+    const char* checked;                              // what the file checked holds at the end
+    const char* atPath;                               // what the file at the path holds then
+};
+
+class CheckedFileForAppending : public SharedLogFileOnDisk,
+                                public ::testing::WithParamInterface<ExchangeCase> {};
+
+TEST_P(CheckedFileForAppending, IsTheFileAtThePath) {
+    std::ofstream(log_, std::ios::binary) << "old";
+    ASSERT_EQ(chmod(log_.c_str(), 0600), 0);
+    const auto file = Open(log_);
+    ASSERT_TRUE(file->Prepare());
+    const std::optional<FileState> prepared = file->Prepared();
+    const std::optional<FileState> looked = file->Current();
+    ASSERT_TRUE(prepared && looked);
+    EXPECT_EQ(prepared->identity, looked->identity);
+    EXPECT_EQ(prepared->length, 3u);
+    const fs::path kept = folder_ / "kept.txt";
+    fs::create_hard_link(log_, kept); // the checked file, whatever becomes of its name
+    GetParam().between(log_);
+    const auto appending = file->OpenForAppending();
+    ASSERT_TRUE(appending);
+    std::string reason;
+    ASSERT_TRUE(appending->Append("+new", 4, reason)) << reason;
+    EXPECT_EQ(testing::ReadFile(kept), GetParam().checked);
+    EXPECT_EQ(testing::ReadFile(log_), GetParam().atPath);
+}
+
+const ExchangeCase kExchangeCases[] = {
+    {"LeftAlone", [](const fs::path&) {}, "old+new", "old+new"},
+    {"Exchanged",
+     [](const fs::path& log) {
+         const fs::path fresh = log.parent_path() / "fresh.txt";
+         { std::ofstream create(fresh); }
+         ASSERT_EQ(chmod(fresh.c_str(), 0600), 0);
+         fs::rename(fresh, log);
+     },
+     "old", "+new"},
+    {"RemovedAndMadeAgain",
+     [](const fs::path& log) {
+         fs::remove(log);
+         { std::ofstream create(log); }
+         ASSERT_EQ(chmod(log.c_str(), 0600), 0);
+     },
+     "old", "+new"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckedFileForAppending, ::testing::ValuesIn(kExchangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A link put in the checked file's place is never appended through.
+TEST_F(SharedLogFileOnDisk, ALinkPutInTheCheckedFilesPlaceIsNotAppendedThrough) {
+    std::ofstream(log_, std::ios::binary) << "old";
+    ASSERT_EQ(chmod(log_.c_str(), 0600), 0);
+    const fs::path target = folder_ / "target.txt";
+    std::ofstream(target, std::ios::binary) << "target";
+    const auto file = Open(log_);
+    ASSERT_TRUE(file->Prepare());
+    fs::remove(log_);
+    fs::create_symlink(target, log_);
+    EXPECT_FALSE(file->OpenForAppending());
+    EXPECT_EQ(testing::ReadFile(target), "target");
+}
+
 // A folder whose name the locale cannot decode is reached through a descriptor path; when the
 // folder is removed and made again while the engine logs, the records go on into the new one,
 // as they do for a plain path. (A record within a fraction of a millisecond of the removal may

@@ -131,7 +131,7 @@ std::optional<std::string> DocumentsFolderPath(const char* home, const char* con
         configuredElsewhere ? std::string(configHome) : homeFolder + "/.config";
     struct stat homeStatus;
     if (!configuredElsewhere &&
-        (stat(homeFolder.c_str(), &homeStatus) != 0 || homeStatus.st_uid != geteuid()))
+        (stat(homeFolder.c_str(), &homeStatus) != 0 || homeStatus.st_uid != EffectiveUser()))
         return std::nullopt;
     // A regular file of the user's of the size such a file has: a FIFO there must not hang the
     // start, nor a link to a device exhaust memory, nor another user choose the folder.

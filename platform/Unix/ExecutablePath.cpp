@@ -1,10 +1,7 @@
 #include "platform/Unix/ExecutablePath.h"
 
-#include "platform/Unix/Owners.h"
-
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
@@ -17,13 +14,12 @@ namespace taxlink::posix {
 namespace {
 
 std::optional<std::string> FromProc() {
-    const UniqueFd self(open("/proc/self", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!self || !IsProcFileSystem(self.Get()))
+    if (!ProcIsTheKernels())
         return std::nullopt;
     // readlink cuts silently at the buffer's end: a result that fills it may have been cut.
     for (std::size_t room = 256; room <= 65536; room *= 4) {
         std::vector<char> buffer(room);
-        const ssize_t n = readlinkat(self.Get(), "exe", buffer.data(), buffer.size());
+        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n <= 0)
             return std::nullopt;
         if (static_cast<std::size_t>(n) < buffer.size()) {
@@ -84,9 +80,14 @@ std::string FolderOf(const std::string& absolutePath) {
     return slash == 0 || slash == std::string::npos ? "/" : absolutePath.substr(0, slash);
 }
 
-bool IsProcFileSystem(int fd) {
-    struct statfs system;
-    return fstatfs(fd, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+bool ProcIsTheKernels() {
+    // The descriptors' folder is reached through /proc and /proc/self: the kernel's there is
+    // the kernel's all the way.
+    static const bool kernels = [] {
+        struct statfs system;
+        return statfs("/proc/self/fd/", &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+    }();
+    return kernels;
 }
 
 } // namespace taxlink::posix

@@ -19,8 +19,9 @@ std::optional<std::string> ExecutablePath();
 // The folder of an absolute path, without a trailing separator ("/" for a file at the root).
 std::string FolderOf(const std::string& absolutePath);
 
-// Whether `fd` is a descriptor of the kernel's own process file system (no other file system
-// mounted over /proc, which would make its names mean anything).
-bool IsProcFileSystem(int fd);
+// Whether /proc is the kernel's own process file system (no other file system mounted over it,
+// which would make its names mean anything), down to the process's own descriptors
+// (/proc/self/fd/). Looked at once: only a privileged user could mount anything there.
+bool ProcIsTheKernels();
 
 } // namespace taxlink::posix

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace taxlink::posix {
 
@@ -19,6 +20,13 @@ enum class FollowLinks { Yes, No };
 // read, and a file that is larger is not read past the limit.
 std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t maxBytes,
                                                 FollowLinks links = FollowLinks::Yes);
+// The same for `name` in the folder open on `folder`.
+std::optional<std::string> ReadSmallRegularFileAt(int folder, const std::string& name,
+                                                  std::size_t maxBytes, FollowLinks links);
+
+// The effective user, asked of the kernel once: the program never changes it, and a start asks
+// for it at every level of its folders.
+uid_t EffectiveUser();
 
 // Whether an entry is the effective user's and no one else may write it (the rule of OpenSSH's
 // StrictModes): a file system that reports every file as the user's with modes open to all

@@ -32,6 +32,24 @@ Anchors& TheAnchors() {
     return anchors;
 }
 
+// The descriptor a path "/proc/self/fd/N/..." leads through, with `end` at the separator after
+// its number; -1 for any other path.
+int DescriptorOf(const std::string& path, std::size_t& end) {
+    constexpr std::size_t prefix = sizeof kDescriptorFolders - 1;
+    if (path.compare(0, prefix, kDescriptorFolders) != 0)
+        return -1;
+    end = path.find('/', prefix);
+    if (end == std::string::npos || end == prefix)
+        return -1;
+    int number = 0;
+    for (std::size_t i = prefix; i < end; ++i) {
+        if (path[i] < '0' || path[i] > '9' || number > 1'000'000)
+            return -1;
+        number = number * 10 + (path[i] - '0');
+    }
+    return number;
+}
+
 } // namespace
 
 int AnchorFolder(UniqueFd folder, ReopenFolder reopen) {
@@ -49,23 +67,27 @@ const char* DescriptorFolders() {
 }
 
 bool DescriptorNamesWork() {
-    const UniqueFd folders(open(kDescriptorFolders, O_PATH | O_DIRECTORY | O_CLOEXEC));
-    return folders && IsProcFileSystem(folders.Get());
+    return ProcIsTheKernels();
+}
+
+AnchoredName ThroughAnchor(const std::string& path) {
+    std::size_t end = 0;
+    const int number = DescriptorOf(path, end);
+    if (number < 0 || end + 1 >= path.size() || path[end + 1] == '/')
+        return {AT_FDCWD, path};
+    Anchors& anchors = TheAnchors();
+    const std::lock_guard<std::mutex> held(anchors.mutex);
+    for (const Anchor& anchor : anchors.folders)
+        if (anchor.fd == number)
+            return {number, path.substr(end + 1)};
+    return {AT_FDCWD, path};
 }
 
 void RefreshAnchorOf(const std::string& path) {
-    constexpr std::size_t prefix = sizeof kDescriptorFolders - 1;
-    if (path.compare(0, prefix, kDescriptorFolders) != 0)
+    std::size_t end = 0;
+    const int number = DescriptorOf(path, end);
+    if (number < 0)
         return;
-    const std::size_t end = path.find('/', prefix);
-    if (end == std::string::npos || end == prefix)
-        return;
-    int number = 0;
-    for (std::size_t i = prefix; i < end; ++i) {
-        if (path[i] < '0' || path[i] > '9' || number > 1'000'000)
-            return;
-        number = number * 10 + (path[i] - '0');
-    }
     Anchors& anchors = TheAnchors();
     const std::lock_guard<std::mutex> held(anchors.mutex);
     for (const Anchor& anchor : anchors.folders) {

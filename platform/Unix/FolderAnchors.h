@@ -23,6 +23,15 @@ const char* DescriptorFolders();
 // Whether names through descriptors work here: /proc is the kernel's process file system.
 bool DescriptorNamesWork();
 
+// A name below an anchored folder, to be reached from the anchor's descriptor itself: what
+// "/proc/self/fd/N/name" leads to, without the look-ups through /proc on the way. Any other path
+// stays as it is, against the current folder.
+struct AnchoredName {
+    int at;
+    std::string name;
+};
+AnchoredName ThroughAnchor(const std::string& path);
+
 // When `path` lies in an anchored folder that has been removed since, the descriptor is pointed
 // at the folder its reopening gives (made again, owner-only, when it is missing): the same name
 // then reaches the folder again, as a plain path would.

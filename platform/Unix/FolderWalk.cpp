@@ -71,27 +71,30 @@ WalkedFolder WalkUserFolders(int at, std::string_view relative, bool create) {
 WalkedFolder OpenDocumentsFolder(const std::string& documents, bool create) {
     if (documents.empty() || documents.front() != '/')
         return {};
+    // Most starts find the folder itself at its name, no link: it then needs no look at a link.
+    UniqueFd anchor(open(documents.c_str(), kFolderFlags | O_NOFOLLOW));
+    const bool linkless = static_cast<bool>(anchor);
+    if (!anchor && errno != ENOENT) // a link there is followed: the user's choice of place
+        anchor.Reset(open(documents.c_str(), kFolderFlags));
     // The deepest level that exists, and what below it is missing.
     std::string existing = documents;
     std::string missing;
-    UniqueFd anchor;
-    for (;;) {
-        anchor.Reset(open(existing.c_str(), kFolderFlags));
-        if (anchor)
-            break;
-        if ((errno != ENOENT) || existing == "/")
+    while (!anchor) {
+        if (errno != ENOENT || existing == "/")
             return {};
         const std::size_t slash = existing.find_last_of('/');
         missing.insert(0, existing.substr(slash + 1) + "/");
         existing.resize(slash == 0 ? 1 : slash);
+        anchor.Reset(open(existing.c_str(), kFolderFlags));
     }
     struct stat status;
-    if (fstat(anchor.Get(), &status) != 0 || status.st_uid != geteuid())
+    if (fstat(anchor.Get(), &status) != 0 || status.st_uid != EffectiveUser())
         return {};
     if (missing.empty()) {
         // The folder itself: no one else writes in it, and a link there is the user's too.
         struct stat link;
-        if (!IsUsersOwn(status) || lstat(documents.c_str(), &link) != 0 || link.st_uid != geteuid())
+        if (!IsUsersOwn(status) ||
+            (!linkless && (lstat(documents.c_str(), &link) != 0 || link.st_uid != EffectiveUser())))
             return {};
         WalkedFolder walked;
         walked.reached = Reached::Opened;

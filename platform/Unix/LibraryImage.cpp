@@ -2,6 +2,7 @@
 
 #include "platform/Unix/Owners.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -61,10 +62,18 @@ bool ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
     return true;
 }
 
+// What the first read takes: the file header and, in a library as linkers lay it out, the
+// program headers after it.
+constexpr std::size_t kFirstRead = 1024;
+
 bool HeadersAreWhole(int fd, std::uint64_t fileSize) {
     Header header;
-    if (fileSize < sizeof header || !ReadAt(fd, &header, sizeof header, 0))
+    unsigned char start[kFirstRead];
+    const std::size_t first =
+        static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kFirstRead));
+    if (fileSize < sizeof header || !ReadAt(fd, start, first, 0))
         return false;
+    std::memcpy(&header, start, sizeof header);
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kClass ||
         header.e_ident[EI_DATA] != (LittleEndian() ? ELFDATA2LSB : ELFDATA2MSB) ||
         header.e_ident[EI_VERSION] != EV_CURRENT || header.e_type != ET_DYN ||
@@ -82,7 +91,10 @@ bool HeadersAreWhole(int fd, std::uint64_t fileSize) {
         return false;
 
     std::vector<ProgramHeader> segments(header.e_phnum);
-    if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ProgramHeader), header.e_phoff))
+    const std::size_t tableSize = segments.size() * sizeof(ProgramHeader);
+    if (header.e_phoff <= first && tableSize <= first - header.e_phoff)
+        std::memcpy(segments.data(), start + header.e_phoff, tableSize);
+    else if (!ReadAt(fd, segments.data(), tableSize, header.e_phoff))
         return false;
     bool loads = false;
     for (const ProgramHeader& segment : segments) {

@@ -139,6 +139,12 @@ class HeldTree {
         return static_cast<bool>(fd_);
     }
 
+    // Whether the folder `folder` below the held one is reached (its levels checked, and held).
+    bool Holds(const std::string& folder) const {
+        const std::lock_guard<std::mutex> held(mutex_);
+        return fd_ && Reach(folder).reached == Reached::Opened;
+    }
+
     // The tree's folder as a descriptor of its own; an empty owner when the tree is not held.
     UniqueFd TopCopy() const {
         const std::lock_guard<std::mutex> held(mutex_);
@@ -254,7 +260,7 @@ bool EntryIsUsers(int fd, const char* leaf) {
         return errno == ENOENT || errno == ENOTDIR;
     if (!S_ISLNK(status.st_mode))
         return IsUsersOwn(status);
-    if (status.st_uid != geteuid())
+    if (status.st_uid != EffectiveUser())
         return false;
     if (fstatat(fd, leaf, &status, 0) != 0)
         return errno == ENOENT || errno == ENOTDIR;
@@ -294,15 +300,17 @@ class PosixLogPlatform final : public LogPlatformApi {
 
     bool HoldLogTree(const char* folder) override { return tree_.Hold(folder); }
 
-    bool BelongsToUser(const char* path) override {
-        // The tree held is judged through its folder, level by level, so that what is judged is
-        // what is used.
+    bool BelongsToUser(const char* path) override { return Judged(Locate(tree_, path), path); }
+
+    bool FolderBelongsToUser(const char* path) override {
+        // A folder of the tree reached (opened without following a link, and checked on its
+        // descriptor) is a folder of the user's own, which is what the look at the entry would
+        // find; it is held for what comes below it. Anything else is looked at as an entry.
         const InTree located = Locate(tree_, path);
-        if (!located.inTree)
-            return EntryIsUsers(AT_FDCWD, path);
-        if (located.folder.reached != Reached::Opened)
-            return located.folder.reached == Reached::Absent; // nothing there is no one's
-        return located.leaf.empty() || EntryIsUsers(located.folder.Get(), located.leaf.c_str());
+        if (located.inTree && located.folder.reached == Reached::Opened && !located.leaf.empty() &&
+            tree_.Holds(located.below.empty() ? located.leaf : located.below + "/" + located.leaf))
+            return true;
+        return Judged(located, path);
     }
 
     bool KnownAbsent(const char* path) override {
@@ -322,9 +330,10 @@ class PosixLogPlatform final : public LogPlatformApi {
         if (located.inTree && (located.folder.reached != Reached::Opened || located.leaf.empty()))
             return false;
         // A link at the name is not followed: the file is then replaced, never written through.
-        const std::optional<std::string> held = ReadSmallRegularFile(
-            located.inTree ? NameThrough(located.folder.Get(), located.leaf) : path, content.size(),
-            FollowLinks::No);
+        const std::optional<std::string> held =
+            located.inTree ? ReadSmallRegularFileAt(located.folder.Get(), located.leaf,
+                                                    content.size(), FollowLinks::No)
+                           : ReadSmallRegularFile(path, content.size(), FollowLinks::No);
         return held && *held == content;
     }
 
@@ -396,6 +405,16 @@ class PosixLogPlatform final : public LogPlatformApi {
     }
 
   private:
+    // BelongsToUser's answer for `path`, located in the tree: the tree held is judged through
+    // its folder, level by level, so that what is judged is what is used.
+    static bool Judged(const InTree& located, const char* path) {
+        if (!located.inTree)
+            return EntryIsUsers(AT_FDCWD, path);
+        if (located.folder.reached != Reached::Opened)
+            return located.folder.reached == Reached::Absent; // nothing there is no one's
+        return located.leaf.empty() || EntryIsUsers(located.folder.Get(), located.leaf.c_str());
+    }
+
     HeldTree tree_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/SharedLogFile.h"
 #include "platform/Native.h"
 
+#include "platform/Unix/FileIo.h"
 #include "platform/Unix/FolderAnchors.h"
 #include "platform/Unix/FolderWalk.h"
 #include "platform/Unix/Owners.h"
@@ -36,7 +37,7 @@ std::optional<std::string> OsPath(const std::wstring& path) {
 }
 
 bool IsOwnRegularFile(const struct stat& status) {
-    return S_ISREG(status.st_mode) && status.st_uid == geteuid();
+    return S_ISREG(status.st_mode) && status.st_uid == EffectiveUser();
 }
 
 // A lock file of the user's beside the log: created owner-only, never through a link, and used
@@ -151,13 +152,14 @@ std::string LockPathOf(const std::string& path) {
 
 class PosixSharedFile final : public SharedFile {
   public:
-    explicit PosixSharedFile(std::string path) : path_(std::move(path)), lock_(LockPathOf(path_)) {}
+    explicit PosixSharedFile(std::string path)
+        : path_(std::move(path)), at_(ThroughAnchor(path_)), lock_(LockPathOf(path_)) {}
 
     ProcessLock& Lock() override { return lock_; }
 
     std::optional<FileState> Current() override {
         struct stat status;
-        if (lstat(path_.c_str(), &status) != 0)
+        if (fstatat(at_.at, at_.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             return std::nullopt;
         return FileState{
             {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
@@ -166,19 +168,30 @@ class PosixSharedFile final : public SharedFile {
 
     bool Prepare() override {
         RefreshAnchorOf(path_);
+        checked_ = {};
         if (const std::optional<bool> plain = IsOwnRegularFileAtPath())
             return *plain;
         // Created here rather than by log4cxx, which would make it readable by everyone.
         const std::size_t slash = path_.find_last_of('/');
         if (slash != std::string::npos && slash > 0 && !MakeFolderPath(path_.substr(0, slash)))
             return false;
-        UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd(openat(at_.at, at_.name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         // Another start may have made it meanwhile: what counts is what is there now.
         return IsOwnRegularFileAtPath().value_or(false);
     }
 
+    std::optional<FileState> Prepared() override {
+        if (!checked_.fd)
+            return Current();
+        return FileState{{static_cast<std::uint64_t>(checked_.device),
+                          static_cast<std::uint64_t>(checked_.inode)},
+                         checked_.length};
+    }
+
     void Opened() override {
-        const UniqueFd fd(open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const UniqueFd fd(
+            openat(at_.at, at_.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!fd)
             return;
         struct stat status;
@@ -187,8 +200,15 @@ class PosixSharedFile final : public SharedFile {
     }
 
     std::unique_ptr<AppendingFile> OpenForAppending() override {
-        UniqueFd fd(open(path_.c_str(),
-                         O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        // The file Prepare() has just opened and checked serves while it is still the one at
+        // the path (log4cxx opens its own in between).
+        Checked checked = std::move(checked_);
+        struct stat now;
+        if (checked.fd && fstatat(at_.at, at_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_dev == checked.device && now.st_ino == checked.inode)
+            return std::make_unique<PosixAppendingFile>(std::move(checked.fd));
+        UniqueFd fd(openat(at_.at, at_.name.c_str(),
+                           O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
         struct stat status;
         if (!fd || fstat(fd.Get(), &status) != 0 || !IsOwnRegularFile(status))
             return nullptr;
@@ -199,17 +219,32 @@ class PosixSharedFile final : public SharedFile {
     // Whether what the path opens is a regular file of the user's; nothing when there is none.
     // Opened for writing without waiting and never through a link: a pipe without a reader
     // refuses at once, one with a reader and a device are seen for what they are once open.
-    std::optional<bool> IsOwnRegularFileAtPath() const {
-        const UniqueFd fd(
-            open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    // One that is, opened for appending, is kept for OpenForAppending.
+    std::optional<bool> IsOwnRegularFileAtPath() {
+        UniqueFd fd(openat(at_.at, at_.name.c_str(),
+                           O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
         if (!fd)
             return errno == ENOENT ? std::nullopt : std::optional<bool>(false);
         struct stat status;
-        return fstat(fd.Get(), &status) == 0 && IsOwnRegularFile(status);
+        if (fstat(fd.Get(), &status) != 0 || !IsOwnRegularFile(status))
+            return false;
+        checked_ = {std::move(fd), status.st_dev, status.st_ino,
+                    static_cast<std::uint64_t>(status.st_size)};
+        return true;
     }
 
+    // The file Prepare() last found at the path, which file that was and its length then.
+    struct Checked {
+        UniqueFd fd;
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::uint64_t length = 0;
+    };
+
     std::string path_;
+    AnchoredName at_; // the path as this layer reaches it
     LockFile lock_;
+    Checked checked_;
 };
 
 class PosixSharedLogFile final : public SharedLogFileApi {

@@ -18,6 +18,7 @@
 #include <elf.h>
 #include <filesystem>
 #include <fstream>
+#include <link.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -276,6 +277,27 @@ void CutLastByte(const std::string& path) {
     WriteFile(path, image.substr(0, image.size() - 1));
 }
 
+// The program headers moved to the end of the copy, past the first read of the look, one of its
+// loaded segments naming more of the file than there is: they are read and checked all the same.
+void HeadersAtTheEndNamingTooMuch(const std::string& path) {
+    std::string image = EngineImage();
+    ElfW(Ehdr) header;
+    std::memcpy(&header, image.data(), sizeof header);
+    std::string table = image.substr(header.e_phoff, header.e_phnum * sizeof(ElfW(Phdr)));
+    for (std::size_t at = 0; at < table.size(); at += sizeof(ElfW(Phdr))) {
+        ElfW(Phdr) segment;
+        std::memcpy(&segment, table.data() + at, sizeof segment);
+        if (segment.p_type != PT_LOAD)
+            continue;
+        segment.p_filesz = segment.p_memsz = image.size() + table.size() + 1;
+        std::memcpy(table.data() + at, &segment, sizeof segment);
+        break;
+    }
+    header.e_phoff = image.size();
+    std::memcpy(image.data(), &header, sizeof header);
+    WriteFile(path, image + table);
+}
+
 constexpr HResult kBadFormat = HResultFromWin32(kErrorBadExeFormat);
 constexpr HResult kAccessDenied = HResultFromWin32(kErrorAccessDenied);
 
@@ -285,7 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"Empty", CutCopy<0>, kBadFormat},
         ImageCase{"CutInsideTheHeader", CutCopy<40>, kBadFormat},
         ImageCase{"CutAfterTheHeader", CutCopy<64>, kBadFormat},
+        ImageCase{"CutInsideTheProgramHeaders", CutCopy<300>, kBadFormat},
         ImageCase{"First4KiB", CutCopy<4096>, kBadFormat},
+        ImageCase{"HeadersAtTheEndNamingTooMuch", HeadersAtTheEndNamingTooMuch, kBadFormat},
         ImageCase{"CutInHalf", CutInHalf, kBadFormat},
         ImageCase{"CutByOneByte", CutLastByte, kBadFormat},
         ImageCase{"Text", [](const std::string& p) { WriteFile(p, "not a library\n"); },
