@@ -203,7 +203,7 @@ const AbsentCase kAbsentCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, KnownAbsent, ::testing::ValuesIn(kAbsentCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // A folder of the held tree is judged as BelongsToUser judges its entry, whatever stands there.
 struct FolderCase {
@@ -283,7 +283,7 @@ const FolderCase kFolderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FolderBelongsToUser, ::testing::ValuesIn(kFolderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The folder judged is the one the later steps below it use: exchanged for a link to another
 // folder after its check, it still leads to the folder checked.

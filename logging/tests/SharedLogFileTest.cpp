@@ -250,7 +250,7 @@ const ExchangeCase kExchangeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckedFileForAppending, ::testing::ValuesIn(kExchangeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // A link put in the checked file's place is never appended through.
 TEST_F(SharedLogFileOnDisk, ALinkPutInTheCheckedFilesPlaceIsNotAppendedThrough) {
