@@ -3,7 +3,7 @@
 # bare launcher (bench/BareLauncher.cpp: locale, log4cxx from a copy of the same properties file,
 # the engine by its path) and against StartupBaseline (the launcher's own course without the
 # logging bootstrap); and the program installed as a package lays it out, beside the libraries it
-# carries, against the bare launcher. Release build; each pair runs interleaved (which goes first
+# carries, against the bare launcher beside the same copies. Release build; each pair runs interleaved (which goes first
 # alternates), since runs one after another follow the machine's load, on two pinned cores. Prints
 # the median of the pairs' ratios with its quartiles, and the medians of the times; then the peak
 # resident memory (/usr/bin/time) of stripped copies of the launcher and the bare launcher built
@@ -31,6 +31,10 @@ bin=$PWD/$build/bin
 # The program as a package lays it out: beside the libraries it carries, found by its $ORIGIN.
 installed=$home/installed
 cmake --install "$build" --prefix "$installed" >/dev/null
+# Its bare launcher loads the same copies, so that neither of the two finds its libraries' pages
+# warmer in the processor's caches, shared with the programs timed between them.
+cp "$bin/BareLauncher" "$installed/"
+patchelf --force-rpath --set-rpath '$ORIGIN' "$installed/BareLauncher"
 # Images just written are timed once they are on the disk: a page under writeback stalls a start.
 sync
 "$bin/TaxLink" >/dev/null # makes the folders and the properties file
@@ -46,6 +50,7 @@ commands = {
     "bare": ["$bin/BareLauncher", "$home/baseline.ini", "$bin/libAppRunEngine.so"],
     "baseline": ["$bin/StartupBaseline", "$home/baseline.ini"],
     "installed": ["$installed/TaxLink"],
+    "installed-bare": ["$installed/BareLauncher", "$home/baseline.ini", "$installed/libAppRunEngine.so"],
 }
 
 def start(command):
@@ -69,8 +74,8 @@ def quartiles(values):
 
 for name in names:
     low, mid, high = quartiles(times[name])
-    print(f"{name:9} median {mid * 1e3:.3f} ms (quartiles {low * 1e3:.3f}-{high * 1e3:.3f})")
-for program, against in (("launcher", "bare"), ("launcher", "baseline"), ("installed", "bare")):
+    print(f"{name:14} median {mid * 1e3:.3f} ms (quartiles {low * 1e3:.3f}-{high * 1e3:.3f})")
+for program, against in (("launcher", "bare"), ("launcher", "baseline"), ("installed", "installed-bare")):
     low, mid, high = quartiles([l / b for l, b in zip(times[program], times[against])])
     print(f"{program} / {against}: median of {runs} pair ratios {mid:.3f} (quartiles {low:.3f}-{high:.3f})")
 PY
