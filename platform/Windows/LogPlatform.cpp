@@ -8,7 +8,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <shlobj.h>
 #include <string>
 #include <windows.h>
 
@@ -200,22 +199,12 @@ class Win32LogPlatform final : public LogPlatformApi {
     UINT codePage_;
 };
 
-// The user's documents folder as the system holds it, through the file system's one course
-// (which takes the current folder off the library search path before the library is loaded).
-std::wstring WideDocumentsFolder() {
-    std::string utf8;
-    // As the bootstrap asks for it next: made at its default place when it is missing.
-    if (!Utf8FileSystem().SpecialFolder(CSIDL_PERSONAL, true, utf8))
-        return {};
-    return WidePath(utf8.c_str(), CP_UTF8);
-}
-
 // Whether the ANSI code page carries the names the log is placed by: the documents folder and
 // the program's file name (its folder plays no part).
 bool AnsiCarriesLogNames() {
     const std::wstring module = WideModuleFileName();
     const std::size_t name = module.find_last_of(L"\\/");
-    return AnsiCarries(WideDocumentsFolder()) &&
+    return AnsiCarries(StartDocumentsFolder().path) &&
            AnsiCarries(name == std::wstring::npos ? module : module.substr(name + 1));
 }
 
@@ -242,6 +231,6 @@ LogPlatformApi& LoggingPlatform() {
 }
 
 FileSystemApi& LoggingFileSystem() {
-    return LogNamesInUtf8() ? windows::Utf8FileSystem() : FileSystem();
+    return windows::LoggingFileSystem(LogNamesInUtf8());
 }
 } // namespace taxlink::native
