@@ -39,8 +39,9 @@ class LogPlatformApi {
     // folder held from now on (a folder exchanged for a link after its check changes nothing).
     // False when it is not the user's.
     virtual bool HoldLogTree(const char* folder) { return BelongsToUser(folder); }
-    // Whether nothing at all stands at `path`, told from the folders held since HoldLogTree
-    // without a search by the path; false when something is there or the platform cannot tell.
+    // Whether nothing at all stands at `path`, told without a search by the path (from the
+    // folders held since HoldLogTree, or one look at the path); false when something is there or
+    // the platform cannot tell.
     virtual bool KnownAbsent(const char* path) {
         (void)path;
         return false;

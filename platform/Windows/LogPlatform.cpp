@@ -122,6 +122,17 @@ class Win32LogPlatform final : public LogPlatformApi {
     // The documents folder is the user's own; its tree is not shared with other users.
     bool BelongsToUser(const char*) override { return true; }
 
+    // No folder is held here: one look at the path's attributes tells, without the folder's
+    // listing that a search reads. Only "no such file" and "no such folder on the way" count as
+    // nothing there; any other failure (a name too long, a refused look) is left to the search.
+    bool KnownAbsent(const char* path) override {
+        const std::wstring wide = Wide(path);
+        if (wide.empty() || GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return false;
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+
     bool FileHolds(const char* path, std::string_view content) override {
         const UniqueHandle owner(CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
