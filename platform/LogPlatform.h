@@ -42,8 +42,9 @@ class LogPlatformApi {
     // BelongsToUser for a folder of the log tree that the start goes on to use: where the
     // platform holds the tree, the folder is judged as it is held for the steps below it, once.
     virtual bool FolderBelongsToUser(const char* path) { return BelongsToUser(path); }
-    // Whether nothing at all stands at `path`, told from the folders held since HoldLogTree
-    // without a search by the path; false when something is there or the platform cannot tell.
+    // Whether nothing at all stands at `path`, told without a search by the path (from the
+    // folders held since HoldLogTree, or one look at the path); false when something is there or
+    // the platform cannot tell.
     virtual bool KnownAbsent(const char* path) {
         (void)path;
         return false;

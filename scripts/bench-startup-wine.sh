@@ -4,8 +4,8 @@
 # file, LoadLibrary and DllGetClassObject in an apartment). Release build, a prefix of its own
 # with its wine server kept running, interleaved pairs (which goes first alternates) on two
 # pinned cores; prints the median of the pairs' ratios with its quartiles and the medians of the
-# times; then, with stripped copies of the images (as the packages carry them), the peak resident
-# memory of each program's wine process (/usr/bin/time), in pairs as well.
+# times; then the peak resident memory of each program's wine process (/usr/bin/time), in pairs
+# as well. Both run from stripped copies of the images, as the packages carry them.
 #   scripts/bench-startup-wine.sh [pairs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,9 +28,18 @@ bin=$PWD/$build/bin
 cp "$HOME/Talvo/SystemLog/TaxLink.ini" "$work/baseline.ini"
 ini=$("$WINELOADER" winepath.exe -w "$work/baseline.ini" 2>/dev/null | tr -d '\r')
 
+# Both programs are timed and measured as the packages carry them: stripped copies of the
+# images (wine reads an image whole, debug sections and all).
+stripped=$work/stripped
+mkdir -p "$stripped"
+cp "$bin/TaxLink.exe" "$bin/BareLauncher.exe" "$bin"/*.dll "$stripped/"
+for image in "$stripped"/*.exe "$stripped"/*.dll; do # as scripts/pack-folder.sh strips them
+    x86_64-w64-mingw32-objcopy --strip-all --remove-section=.gnu_debuglink -- "$image"
+done
+
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c "${BENCH_CORES:-2,3}")
-"${pin[@]}" python3 - "$runs" "$WINELOADER" "$bin" "$ini" <<'PY'
+"${pin[@]}" python3 - "$runs" "$WINELOADER" "$stripped" "$ini" <<'PY'
 import os, statistics, subprocess, sys, time
 runs, loader, bin, ini = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 commands = {
@@ -79,13 +88,7 @@ if failures:
     print(f"failed starts, run again: {failures}")
 PY
 
-# Peak memory of the stripped images: /usr/bin/time's child is the wine process itself.
-stripped=$work/stripped
-mkdir -p "$stripped"
-cp "$bin/TaxLink.exe" "$bin/BareLauncher.exe" "$bin"/*.dll "$stripped/"
-for image in "$stripped"/*.exe "$stripped"/*.dll; do # as scripts/pack-folder.sh strips them
-    x86_64-w64-mingw32-objcopy --strip-all --remove-section=.gnu_debuglink -- "$image"
-done
+# Peak memory: /usr/bin/time's child is the wine process itself.
 "${pin[@]}" python3 - "${BENCH_MEMORY_PAIRS:-40}" "$WINELOADER" "$stripped" "$ini" <<'PY'
 import os, statistics, subprocess, sys, tempfile
 runs, loader, folder, ini = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]

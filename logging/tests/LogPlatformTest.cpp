@@ -161,9 +161,11 @@ TEST_F(LogPlatformFiles, AFifoDoesNotHoldAndDoesNotBlock) {
     ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
     EXPECT_FALSE(platform_.FileHolds(file_.c_str(), "a"));
 }
+#endif
 
 // What stands at a name of the held tree; only a name with nothing at all there (not even a
-// dangling link) is absent, and a path outside the tree is left to a search.
+// dangling link) is absent, and (Linux) a path outside the tree is left to a search. Windows
+// holds no tree: it looks at the path's attributes alone.
 struct AbsentCase {
     const char* name;
     std::function<void(const fs::path& tree)> make;
@@ -178,7 +180,7 @@ TEST_P(KnownAbsent, OnlyWhereNothingStands) {
     fs::create_directory(tree);
     fs::permissions(tree, fs::perms::owner_all);
     GetParam().make(tree);
-    ASSERT_TRUE(platform_.HoldLogTree(tree.c_str()));
+    ASSERT_TRUE(platform_.HoldLogTree(tree.string().c_str()));
     const std::string path =
         (GetParam().path ? tree / GetParam().path : folder_ / "Elsewhere" / "TDefault.ini")
             .string();
@@ -196,15 +198,22 @@ const AbsentCase kAbsentCases[] = {
      false},
     {"AFolder", [](const fs::path& t) { fs::create_directory(t / "TDefault.ini"); }, "TDefault.ini",
      false},
+#ifndef _WIN32
     {"ADanglingLink",
      [](const fs::path& t) { fs::create_symlink(t / "nowhere", t / "TDefault.ini"); },
      "TDefault.ini", false},
     {"OutsideTheTree", [](const fs::path&) {}, nullptr, false},
+#else
+    // The name is looked for without regard to case, as a search finds it.
+    {"AFileInOtherCase", [](const fs::path& t) { std::ofstream(t / "TDEFAULT.INI").put('x'); },
+     "TDefault.ini", false},
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, KnownAbsent, ::testing::ValuesIn(kAbsentCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+#ifndef _WIN32
 // A folder of the held tree is judged as BelongsToUser judges its entry, whatever stands there.
 struct FolderCase {
     const char* name;
@@ -299,7 +308,9 @@ TEST_F(LogPlatformFiles, AFolderJudgedIsTheFolderUsedBelowIt) {
     const fs::path named(std::string(name.begin(), name.end()));
     EXPECT_TRUE(fs::equivalent(named.parent_path(), tree / "Checked")) << named;
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(LogPlatformFiles, AnAsciiNameIsLog4cxxsNameAsItIs) {
     EXPECT_EQ(platform_.Log4cxxName("/tmp/a b/c.ini"), u"/tmp/a b/c.ini");
 }

@@ -6,6 +6,7 @@
 #include "platform/Windows/Owners.h"
 #include "platform/Windows/PathText.h"
 
+#include <shlobj.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -231,7 +232,7 @@ class Win32FileSystem : public FileSystemApi {
 
 // The same over UTF-8 path text, reaching the UTF-16 interfaces: for the names the ANSI code
 // page cannot carry.
-class Win32Utf8FileSystem final : public Win32FileSystem {
+class Win32Utf8FileSystem : public Win32FileSystem {
   public:
     const LeadByteTable& LeadBytes() const override { return kUtf8; }
 
@@ -263,11 +264,51 @@ class Win32Utf8FileSystem final : public Win32FileSystem {
     static constexpr LeadByteTable kUtf8 = LeadByteTable::Utf8();
 };
 
+// A file system of the logging bootstrap: the documents folder it is asked for is the one this
+// start has looked up already, in the file system's own path text, so the special-folder
+// library is loaded and called once a start, not once to choose the text and again for the
+// log. Any other folder, and a documents folder the text cannot carry, is looked up as ever.
+template <class Base> class StartFileSystem final : public Base {
+  public:
+    explicit StartFileSystem(UINT codePage) : codePage_(codePage) {}
+
+    bool SpecialFolder(std::int32_t folder, bool retry, std::string& path) override {
+        const FoundFolder& documents = StartDocumentsFolder();
+        char buffer[kMaxNativePathBytes];
+        if (folder != CSIDL_PERSONAL || !retry ||
+            (documents.found && !NarrowPath(documents.path, codePage_, buffer, sizeof buffer)))
+            return Base::SpecialFolder(folder, retry, path);
+        path = documents.found ? buffer : "";
+        return documents.found;
+    }
+
+  private:
+    UINT codePage_;
+};
+
 } // namespace
 
 FileSystemApi& Utf8FileSystem() {
     static Win32Utf8FileSystem fileSystem;
     return fileSystem;
+}
+
+const FoundFolder& StartDocumentsFolder() {
+    static const FoundFolder documents = [] {
+        // Through the UTF-16 function: the folder's real name, whatever the code page.
+        std::string utf8;
+        FoundFolder found;
+        found.found = Utf8FileSystem().SpecialFolder(CSIDL_PERSONAL, true, utf8);
+        found.path = WidePath(utf8.c_str(), CP_UTF8);
+        return found;
+    }();
+    return documents;
+}
+
+FileSystemApi& LoggingFileSystem(bool utf8) {
+    static StartFileSystem<Win32FileSystem> ansi(CP_ACP);
+    static StartFileSystem<Win32Utf8FileSystem> wide(CP_UTF8);
+    return utf8 ? static_cast<FileSystemApi&>(wide) : ansi;
 }
 
 } // namespace taxlink::windows

@@ -8,7 +8,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <shlobj.h>
 #include <string>
 #include <windows.h>
 
@@ -123,6 +122,17 @@ class Win32LogPlatform final : public LogPlatformApi {
     // The documents folder is the user's own; its tree is not shared with other users.
     bool BelongsToUser(const char*) override { return true; }
 
+    // No folder is held here: one look at the path's attributes tells, without the folder's
+    // listing that a search reads. Only "no such file" and "no such folder on the way" count as
+    // nothing there; any other failure (a name too long, a refused look) is left to the search.
+    bool KnownAbsent(const char* path) override {
+        const std::wstring wide = Wide(path);
+        if (wide.empty() || GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return false;
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+
     bool FileHolds(const char* path, std::string_view content) override {
         const UniqueHandle owner(CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -200,22 +210,12 @@ class Win32LogPlatform final : public LogPlatformApi {
     UINT codePage_;
 };
 
-// The user's documents folder as the system holds it, through the file system's one course
-// (which takes the current folder off the library search path before the library is loaded).
-std::wstring WideDocumentsFolder() {
-    std::string utf8;
-    // As the bootstrap asks for it next: made at its default place when it is missing.
-    if (!Utf8FileSystem().SpecialFolder(CSIDL_PERSONAL, true, utf8))
-        return {};
-    return WidePath(utf8.c_str(), CP_UTF8);
-}
-
 // Whether the ANSI code page carries the names the log is placed by: the documents folder and
 // the program's file name (its folder plays no part).
 bool AnsiCarriesLogNames() {
     const std::wstring module = WideModuleFileName();
     const std::size_t name = module.find_last_of(L"\\/");
-    return AnsiCarries(WideDocumentsFolder()) &&
+    return AnsiCarries(StartDocumentsFolder().path) &&
            AnsiCarries(name == std::wstring::npos ? module : module.substr(name + 1));
 }
 
@@ -242,6 +242,6 @@ LogPlatformApi& LoggingPlatform() {
 }
 
 FileSystemApi& LoggingFileSystem() {
-    return LogNamesInUtf8() ? windows::Utf8FileSystem() : FileSystem();
+    return windows::LoggingFileSystem(LogNamesInUtf8());
 }
 } // namespace taxlink::native

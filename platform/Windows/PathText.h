@@ -24,4 +24,16 @@ bool AnsiCarries(const std::wstring& wide);
 // The file-system seam over UTF-8 path text.
 FileSystemApi& Utf8FileSystem();
 
+// The user's documents folder as this start found it (the special-folder library's UTF-16
+// function, asked again at the default place and made when missing), looked up on first use.
+struct FoundFolder {
+    bool found = false;
+    std::wstring path;
+};
+const FoundFolder& StartDocumentsFolder();
+
+// The file system the logging bootstrap is given, over ANSI or UTF-8 path text: the same as the
+// process's, but that it answers the documents folder's lookup with StartDocumentsFolder().
+FileSystemApi& LoggingFileSystem(bool utf8);
+
 } // namespace taxlink::windows

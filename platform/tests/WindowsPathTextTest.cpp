@@ -1,11 +1,14 @@
 // Path text of the Windows layer: which names the ANSI code page carries exactly, and the
 // UTF-8 file system that reaches the others.
+#include "platform/Native.h"
 #include "platform/Windows/PathText.h"
+#include "tests/support/SavedShellFolder.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <shlobj.h>
 #include <string>
 
 namespace taxlink::windows {
@@ -80,6 +83,50 @@ TEST(PathText, TheUtf8FileSystemReachesNamesOutsideTheCodePage) {
     std::string full;
     ASSERT_EQ(fileSystem.AbsolutePath(path, full), std::error_code());
     EXPECT_EQ(fs::path(WidePath(full.c_str(), CP_UTF8)), folder);
+}
+
+// The logging bootstrap is given the documents folder that the start looked up to choose its
+// path text, in its own text, instead of loading the special-folder library a second time: a
+// setting changed after that first lookup does not reach it; any other lookup still asks the
+// system.
+TEST(LoggingFileSystem, AnswersTheDocumentsFolderWithTheStartsOneLookup) {
+    std::string startUtf8;
+    std::string startAnsi;
+    ASSERT_TRUE(Utf8FileSystem().SpecialFolder(CSIDL_PERSONAL, true, startUtf8));
+    ASSERT_TRUE(native::FileSystem().SpecialFolder(CSIDL_PERSONAL, true, startAnsi));
+    std::string given;
+    ASSERT_TRUE(
+        native::LoggingFileSystem().SpecialFolder(CSIDL_PERSONAL, true, given)); // the start's
+
+    const testing::TempFolder elsewhere;
+    testing::SavedShellFolder setting(testing::kUserShellFolders);
+    setting.Set(fs::path(elsewhere.Path()).wstring());
+    std::string moved;
+    ASSERT_TRUE(Utf8FileSystem().SpecialFolder(CSIDL_PERSONAL, true, moved));
+    ASSERT_NE(moved, startUtf8) << "the changed setting does not reach the system's lookup";
+
+    const struct {
+        bool utf8;
+        const std::string& start;
+    } texts[] = {{true, startUtf8}, {false, startAnsi}};
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.utf8 ? "UTF-8" : "ANSI");
+        FileSystemApi& logging = LoggingFileSystem(text.utf8);
+        ASSERT_TRUE(logging.SpecialFolder(CSIDL_PERSONAL, true, given));
+        EXPECT_EQ(given, text.start);
+        // Without the retry, and for another folder, the system is asked as ever.
+        std::string asked;
+        std::string plain;
+        FileSystemApi& system = text.utf8 ? Utf8FileSystem() : native::FileSystem();
+        EXPECT_EQ(logging.SpecialFolder(CSIDL_PERSONAL, false, asked),
+                  system.SpecialFolder(CSIDL_PERSONAL, false, plain));
+        EXPECT_EQ(asked, plain);
+        EXPECT_EQ(logging.SpecialFolder(CSIDL_APPDATA, true, asked),
+                  system.SpecialFolder(CSIDL_APPDATA, true, plain));
+        EXPECT_EQ(asked, plain);
+    }
+    ASSERT_TRUE(native::LoggingFileSystem().SpecialFolder(CSIDL_PERSONAL, true, given));
+    EXPECT_NE(given, moved);
 }
 
 } // namespace

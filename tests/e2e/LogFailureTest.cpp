@@ -16,10 +16,10 @@
 #include <sstream>
 
 #ifdef _WIN32
-#include "SavedShellFolder.h"
 #include "platform/Native.h"
 #include "platform/SharedLogFile.h"
 #include "platform/Windows/Owners.h"
+#include "tests/support/SavedShellFolder.h"
 
 #include <windows.h>
 #else

@@ -20,7 +20,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "SavedShellFolder.h"
+#include "tests/support/SavedShellFolder.h"
 #include "platform/Windows/Owners.h"
 
 #include <windows.h>

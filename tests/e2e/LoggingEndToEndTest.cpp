@@ -20,7 +20,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include "SavedShellFolder.h"
+#include "tests/support/SavedShellFolder.h"
 
 #include <windows.h>
 #else
