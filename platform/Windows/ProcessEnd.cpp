@@ -1,5 +1,4 @@
 #include "platform/ProcessEnd.h"
-#include "platform/Windows/Owners.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,8 @@ namespace {
 struct EndState {
     FlushFunction flush = nullptr;
     HANDLE witness = nullptr;
+    HANDLE mainThread = nullptr;
+    DWORD mainThreadId = 0;
     DWORD slot = FLS_OUT_OF_INDEXES;
 };
 
@@ -27,23 +28,19 @@ void Flush() {
     std::fflush(nullptr);
 }
 
-struct WitnessStart {
-    HANDLE started;
-    HANDLE mainThread;
-};
-
-// A thread that only waits. ExitProcess(N) stops every other thread of the process with code N
-// before the libraries' teardown begins, so this thread's exit code is the code the process is
-// ending with, and the process's own is not known yet at that point. It waits on the main
-// thread: when that thread ends by itself (an engine calling ExitThread there), the process
-// ends with its code, as it would have with no other thread left, instead of living on with
-// this one alone.
-DWORD WINAPI Witness(void* parameter) {
-    const WitnessStart start = *static_cast<WitnessStart*>(parameter);
-    SetEvent(start.started);
+// A thread made suspended, which runs only if the main thread ends by itself. ExitProcess(N)
+// stops every other thread of the process with code N before the libraries' teardown begins, so
+// this thread's exit code is the code the process is ending with, and the process's own is not
+// known yet at that point; a suspended thread serves that as well as a running one, without
+// the memory a running thread takes (about 1 MB under wine) or the wait for its start. When the
+// main thread ends by itself (an engine calling ExitThread there), the image's TLS callback
+// resumes it: it waits for that end and ends the process with the main thread's code, as the
+// process would have ended with no other thread left, instead of living on with this one alone.
+DWORD WINAPI Witness(void*) {
+    const HANDLE mainThread = State().mainThread;
     DWORD code = 0;
-    if (start.mainThread && WaitForSingleObject(start.mainThread, INFINITE) == WAIT_OBJECT_0 &&
-        GetExitCodeThread(start.mainThread, &code)) {
+    if (mainThread && WaitForSingleObject(mainThread, INFINITE) == WAIT_OBJECT_0 &&
+        GetExitCodeThread(mainThread, &code)) {
         Flush();
         TerminateProcess(GetCurrentProcess(), code);
     }
@@ -69,35 +66,37 @@ void OnExit() {
     Flush();
 }
 
-// The program's own TLS callback, called as each later thread starts: it gives the thread its
-// value in the slot.
-void NTAPI OnThreadStart(void*, DWORD reason, void*) {
+// The program's own TLS callback, called as each later thread starts and as each thread ends
+// but the last: it gives a starting thread its value in the slot, and lets the witness run when
+// the main thread is ending (the witness then waits for the loader's lock, which the ending
+// thread gives up).
+void NTAPI OnThreadStartOrEnd(void*, DWORD reason, void*) {
     EndState& state = State();
     if (reason == DLL_THREAD_ATTACH && state.slot != FLS_OUT_OF_INDEXES)
         FlsSetValue(state.slot, &state);
+    if (reason == DLL_THREAD_DETACH && state.witness && GetCurrentThreadId() == state.mainThreadId)
+        ResumeThread(state.witness);
 }
 
 } // namespace
 
 // In the image's TLS callback table (the C runtime's start-up code sets the table up).
 extern "C" __attribute__((section(".CRT$XLY"), used))
-const PIMAGE_TLS_CALLBACK taxlinkOnThreadStart = OnThreadStart;
+const PIMAGE_TLS_CALLBACK taxlinkOnThreadStartOrEnd = OnThreadStartOrEnd;
 
 void GuardProcessEnd(FlushFunction flush) {
     EndState& state = State();
     state.flush = flush;
-    const windows::UniqueHandle started(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!started)
-        return;
     // A real handle of this (the main) thread, which the witness keeps for the process's life.
-    HANDLE mainThread = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread,
-                         SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, 0))
-        mainThread = nullptr;
-    WitnessStart start{started.Get(), mainThread};
-    // 32-bit wine can crash when the process ends while a thread is still starting: wait.
-    if (const HANDLE witness = CreateThread(nullptr, 0, Witness, &start, 0, nullptr)) {
-        WaitForSingleObject(started.Get(), INFINITE);
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                         &state.mainThread, SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE,
+                         0))
+        state.mainThread = nullptr;
+    state.mainThreadId = GetCurrentThreadId();
+    // Suspended, it is never a thread still starting when the process ends (which 32-bit wine
+    // can crash on).
+    if (const HANDLE witness =
+            CreateThread(nullptr, 0, Witness, nullptr, CREATE_SUSPENDED, nullptr)) {
         state.witness = witness;
         const DWORD slot = FlsAlloc(OnThreadCleanup);
         if (slot != FLS_OUT_OF_INDEXES && FlsSetValue(slot, &state))
