@@ -6,6 +6,7 @@
 #include "platform/Unix/DirectoryListing.h"
 #include "platform/Unix/DocumentsFolder.h"
 #include "platform/Unix/ErrnoError.h"
+#include "platform/Unix/FileIo.h"
 #include "platform/Unix/FileTimes.h"
 #include "platform/Unix/FolderWalk.h"
 #include "platform/Unix/FullPath.h"
@@ -39,7 +40,8 @@ std::optional<std::string> HomeFolder() {
     for (;;) {
         struct passwd entry;
         struct passwd* found = nullptr;
-        const int failed = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found);
+        const int failed =
+            getpwuid_r(EffectiveUser(), &entry, buffer.data(), buffer.size(), &found);
         if (failed == ERANGE && buffer.size() < (1u << 20)) {
             buffer.resize(buffer.size() * 2);
             continue;

@@ -1,6 +1,5 @@
 #include "platform/Unix/FolderAnchors.h"
 
-#include "platform/Unix/ExecutablePath.h"
 
 #include <fcntl.h>
 #include <mutex>
@@ -64,10 +63,6 @@ int AnchorFolder(UniqueFd folder, ReopenFolder reopen) {
 
 const char* DescriptorFolders() {
     return kDescriptorFolders;
-}
-
-bool DescriptorNamesWork() {
-    return ProcIsTheKernels();
 }
 
 AnchoredName ThroughAnchor(const std::string& path) {

@@ -20,9 +20,6 @@ int AnchorFolder(UniqueFd folder, ReopenFolder reopen);
 // The prefix of the names that lead through a descriptor: "/proc/self/fd/".
 const char* DescriptorFolders();
 
-// Whether names through descriptors work here: /proc is the kernel's process file system.
-bool DescriptorNamesWork();
-
 // A name below an anchored folder, to be reached from the anchor's descriptor itself: what
 // "/proc/self/fd/N/name" leads to, without the look-ups through /proc on the way. Any other path
 // stays as it is, against the current folder.

@@ -127,7 +127,7 @@ class HeldTree {
     bool Hold(const std::string& folder) {
         // Made when missing, as the documents folder is: only below a folder of the user's.
         WalkedFolder walked =
-            DescriptorNamesWork() ? OpenDocumentsFolder(folder, true) : WalkedFolder{};
+            ProcIsTheKernels() ? OpenDocumentsFolder(folder, true) : WalkedFolder{};
         const std::lock_guard<std::mutex> held(mutex_);
         path_ = folder;
         while (path_.size() > 1 && path_.back() == '/')
